@@ -1,0 +1,140 @@
+#pragma once
+// The one settings object: typed keys with built-in values, 60 of them kept in the user settings file.
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace qv {
+
+template <class T>
+struct Key {
+  const char* name;
+};
+
+// Every key the program knows. Built-in values, file order and restore values live in config.cpp.
+namespace cfg {
+#define QV_KEY(type, name) inline constexpr Key<type> name{#name};
+// Capture range of hover translation
+QV_KEY(int, RANGE_CAPTURE_WIDTH)
+QV_KEY(int, RANGE_CAPTURE_HEIGHT)
+QV_KEY(std::string, RANGE_MODE)
+QV_KEY(int, SMART_EXTEND_PX)
+QV_KEY(std::string, RANGE_EXTEND_MODE)
+// Hover trigger
+QV_KEY(int, MOVE_THRESHOLD)
+QV_KEY(double, OVERLAY_PROTECT_SEC)
+QV_KEY(double, COOLDOWN)
+QV_KEY(double, SETTLE_TIME)
+// Layout analysis
+QV_KEY(double, SPARSE_GAP_RATIO)
+QV_KEY(double, BOX_SCAN_INTERVAL)
+QV_KEY(double, PREPROCESS_SCALE)
+QV_KEY(double, JUMP_THRESHOLD)
+QV_KEY(double, SAFETY_FLOOR_RATIO)
+QV_KEY(double, WORD_WIDTH_RATIO)
+QV_KEY(double, CHAR_WIDTH_RATIO)
+QV_KEY(double, UNIFORM_GAP_RATIO)
+QV_KEY(int, UNIFORM_MIN_PX)
+QV_KEY(double, LINE_GROUP_RATIO)
+QV_KEY(double, AVG_WORD_LEN_MAX)
+QV_KEY(double, LENGTH_RATIO_MAX)
+QV_KEY(double, TWO_WORD_WIDTH_RATIO)
+QV_KEY(double, SPACE_RATIO_MENU)
+QV_KEY(double, SPACE_RATIO_LABEL)
+QV_KEY(double, SPACE_RATIO_NORMAL)
+QV_KEY(bool, ENABLE_FUNCTION_WORDS)
+QV_KEY(bool, ENABLE_ELLIPSIS_CHECK)
+QV_KEY(bool, ENABLE_MENU_WORDS)
+// Display of results
+QV_KEY(int, TOOLTIP_FONT_SIZE)
+QV_KEY(std::string, TOOLTIP_FG)
+QV_KEY(std::string, TOOLTIP_FONT)
+QV_KEY(std::string, RESULT_POSITION)
+QV_KEY(std::string, DISPLAY_MODE)
+QV_KEY(std::string, MASK_BG_COLOR)
+QV_KEY(std::string, RANGE_INTERACT_MODE)
+QV_KEY(std::string, INDICATOR_MODE)
+QV_KEY(std::string, TRANSPARENT_BG)
+// Translation
+QV_KEY(std::string, YOUDAO_DOMAIN)
+QV_KEY(std::string, TRANSLATION_PATHWAY)
+QV_KEY(std::string, TRANSLATION_SERVICE)
+QV_KEY(std::string, YOUDAO_APP_KEY)
+QV_KEY(std::string, YOUDAO_APP_SECRET)
+// Hotkeys
+QV_KEY(std::string, HOTKEY_TOGGLE)
+QV_KEY(std::string, HOTKEY_SELECT)
+QV_KEY(std::string, HOTKEY_RANGE_MARK)
+QV_KEY(std::string, HOTKEY_SS_ANNOTATION)
+QV_KEY(std::string, HOTKEY_SS_TRANSLATE)
+QV_KEY(std::string, HOTKEY_SS_TOGGLE)
+QV_KEY(std::string, HOTKEY_SS_RECOGNIZE)
+QV_KEY(std::string, HOTKEY_SS_AUTO_RECT)
+QV_KEY(std::string, HOTKEY_SS_AUTO_ELLIPSE)
+QV_KEY(std::string, HOTKEY_SS_AUTO_NUM)
+QV_KEY(std::string, HOTKEY_SS_RECOLOR)
+QV_KEY(std::string, HOTKEY_SS_RECT)
+QV_KEY(std::string, HOTKEY_SS_ELLIPSE)
+QV_KEY(std::string, HOTKEY_SS_LINE)
+QV_KEY(std::string, HOTKEY_SS_ARROW)
+QV_KEY(std::string, HOTKEY_SS_PENCIL)
+QV_KEY(std::string, HOTKEY_SS_MARKER)
+QV_KEY(std::string, HOTKEY_SS_TEXT)
+QV_KEY(std::string, HOTKEY_SS_SELECT)
+// Main window, tray and console
+QV_KEY(bool, SHOW_STARTUP_TIP)
+QV_KEY(std::string, CLOSE_BUTTON_ACTION)
+QV_KEY(bool, TRAY_NOTIFY_SHOWN)
+QV_KEY(bool, AUTO_START)
+QV_KEY(int, OCR_CACHE_SIZE)
+#undef QV_KEY
+}  // namespace cfg
+
+class Config {
+ public:
+  using Value = std::variant<int, double, bool, std::string>;
+
+  // Starts from the built-in values; `user_file` is where the settings are loaded from and saved to.
+  explicit Config(std::filesystem::path user_file = default_user_file());
+
+  template <class T>
+  T get(Key<T> key) const {
+    std::lock_guard lock(mutex_);
+    return std::get<T>(values_.at(key.name));
+  }
+  template <class T>
+  void set(Key<T> key, T value) {
+    std::lock_guard lock(mutex_);
+    values_.at(key.name) = Value(std::move(value));
+  }
+  void set(Key<std::string> key, const char* value) { set(key, std::string(value)); }
+
+  // Access by settings name; set_value refuses unknown names and values of the wrong type.
+  std::optional<Value> get_value(std::string_view name) const;
+  bool set_value(std::string_view name, Value value);
+
+  bool load_user_config();
+  bool save_user_config();
+  bool restore_defaults();
+
+  // The settings file's exact text for the current values.
+  std::string to_file_text() const;
+  const std::filesystem::path& user_config_file() const { return user_file_; }
+
+  static const std::vector<std::string>& persist_keys();  // the 60 persisted keys, in file order
+  static std::optional<Value> restore_value(std::string_view name);  // none for keys that restore leaves alone
+  static std::optional<Value> builtin_value(std::string_view name);
+  static std::filesystem::path default_user_file();  // ~/.quorvantis_user_config.json
+
+ private:
+  std::filesystem::path user_file_;
+  mutable std::mutex mutex_;
+  std::map<std::string, Value, std::less<>> values_;
+};
+
+}  // namespace qv
