@@ -43,6 +43,10 @@ Arg Arg::list(const std::vector<double>& items) {
   return list(args);
 }
 
+Arg Arg::bytes(const std::string& data) {
+  return Arg(Tcl_NewByteArrayObj(reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())));
+}
+
 // ---- Interp ----
 
 struct Interp::Shared {

@@ -32,6 +32,8 @@ class Arg {
   static Arg list(const std::vector<Arg>& items);
   static Arg list(const std::vector<std::string>& items);
   static Arg list(const std::vector<double>& items);
+  // Binary data (image file contents) as a Tcl byte array.
+  static Arg bytes(const std::string& data);
   Arg(const Arg& other);
   Arg& operator=(const Arg& other);
   ~Arg();

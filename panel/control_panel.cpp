@@ -1,0 +1,183 @@
+#include "panel/control_panel.h"
+
+#include <iostream>
+
+#include "common/utf8.h"
+#include "panel/main_window_texts.h"
+#include "platform/app_dir.h"
+#include "platform/icon_file.h"
+#include "platform/shell.h"
+
+namespace qv {
+namespace {
+
+using tk::Arg;
+using namespace main_window;
+
+const char* kWebSite = "https://www.quorvantis.com/";
+
+Arg yahei(int size, bool bold = false) {
+  return bold ? Arg{"Microsoft YaHei", size, "bold"} : Arg{"Microsoft YaHei", size};
+}
+Arg segoe(int size) { return Arg{"Segoe UI", size}; }
+
+}  // namespace
+
+ControlPanel::ControlPanel(std::shared_ptr<tk::Interp> interp, PanelHost& app)
+    : tk_(std::move(interp)), app_(app), commands_(*tk_) {
+  tk_->call({"wm", "title", ".", "Quorvantis Translate"});
+  set_icon();
+  tk_->call({"wm", "resizable", ".", 0, 0});
+  tk_->call({"wm", "minsize", ".", 310, 280});
+  tk_->call({"wm", "attributes", ".", "-topmost", 1});
+  tk_->call({".", "configure", "-background", kBG});
+  tk_->call({"wm", "protocol", ".", "WM_DELETE_WINDOW", commands_.add([this] { _on_close(); })});
+  refresh_hotkey_display();
+  build_header();
+  build_status_card();
+  build_buttons();
+  build_footer();
+}
+
+void ControlPanel::set_icon() {
+  // The ICO file in the resource folder, else in the folder above it; the default icon stays when neither loads.
+  const auto dir = platform::resource_dir();
+  for (const auto& path : {dir / "Quorvantis.ico", dir.parent_path() / "Quorvantis.ico"}) {
+    const auto png = platform::ico_png_entry(path);
+    if (!png) continue;
+    const auto result = tk_->eval({"image", "create", "photo", "qv_window_icon", "-format", "png", "-data",
+                                   Arg::bytes(*png)});
+    if (result.ok && tk_->eval({"wm", "iconphoto", ".", "-default", "qv_window_icon"}).ok) return;
+  }
+}
+
+std::string ControlPanel::button(const std::string& path, const std::string& text, const char* fg, const char* bg,
+                                 const char* active_bg, std::function<void()> command) {
+  tk_->call({"button", path, "-text", text, "-foreground", fg, "-background", bg, "-activebackground", active_bg,
+             "-relief", "flat", "-borderwidth", 0, "-highlightthickness", 0, "-cursor", "hand2", "-command",
+             commands_.add(std::move(command))});
+  return path;
+}
+
+void ControlPanel::build_header() {
+  tk_->call({"frame", ".hdr", "-background", kACCENT, "-height", 36});
+  tk_->call({"pack", ".hdr", "-side", "top", "-fill", "x"});
+  tk_->call({"pack", "propagate", ".hdr", 0});
+  tk_->call({"label", ".hdr.title", "-text", "岚枢翻译", "-font", yahei(12, true), "-foreground", "#FFFFFF",
+             "-background", kACCENT});
+  tk_->call({"pack", ".hdr.title", "-side", "left", "-padx", Arg{10, 2}, "-pady", 4});
+  tk_->call({"label", ".hdr.latin", "-text", "Quorvantis", "-font", segoe(8), "-foreground", "#a0c4e8",
+             "-background", kACCENT});
+  tk_->call({"pack", ".hdr.latin", "-side", "left"});
+  button(".hdr.minimal", "☰", "#c8ddf0", kACCENT, kACCENT, [this] { _enter_minimal_mode(); });
+  tk_->call({".hdr.minimal", "configure", "-font", segoe(9), "-padx", 4, "-pady", 0});
+  tk_->call({"pack", ".hdr.minimal", "-side", "right", "-padx", Arg{0, 6}});
+}
+
+void ControlPanel::build_status_card() {
+  tk_->call({"frame", ".card", "-background", kCARD, "-padx", 10, "-pady", 6});
+  tk_->call({"pack", ".card", "-side", "top", "-fill", "x", "-padx", 6, "-pady", Arg{6, 2}});
+  const auto look = status_look(false);
+  tk_->call({"label", ".card.status", "-text", look.text, "-font", yahei(11, true), "-foreground", look.colour,
+             "-background", kCARD, "-anchor", "w"});
+  tk_->call({"pack", ".card.status", "-side", "top", "-anchor", "w"});
+  const std::string service = "→ 翻译通路: " + pathway_label(app_.config().get(cfg::TRANSLATION_PATHWAY));
+  tk_->call({"label", ".card.service", "-text", service, "-font", yahei(9), "-foreground", kTEXT2, "-background",
+             kCARD, "-anchor", "w"});
+  tk_->call({"pack", ".card.service", "-side", "top", "-anchor", "w", "-pady", Arg{2, 0}});
+}
+
+void ControlPanel::build_buttons() {
+  tk_->call({"frame", ".row1", "-background", kBG});
+  tk_->call({"pack", ".row1", "-side", "top", "-fill", "x", "-padx", 6, "-pady", Arg{4, 2}});
+  const auto look = switch_look(false);
+  switch_text_ = look.text;
+  button(".row1.toggle", look.text, "#FFFFFF", look.bg, look.active_bg, [this] { app_.toggle_enabled(); });
+  tk_->call({".row1.toggle", "configure", "-font", yahei(10, true), "-activeforeground", "#000000"});
+  tk_->call({"pack", ".row1.toggle", "-fill", "x"});
+
+  tk_->call({"frame", ".row2", "-background", kBG});
+  tk_->call({"pack", ".row2", "-side", "top", "-fill", "x", "-padx", 6, "-pady", 2});
+  button(".row2.ss", "截图翻译", "#FFFFFF", kCYAN, "#1565C0", [this] { app_.start_screenshot_translation(); });
+  button(".row2.rm", "范围标记", "#FFFFFF", "#5C6BC0", "#3F51B5", [this] { app_.start_range_mark(); });
+  for (const char* b : {".row2.ss", ".row2.rm"})
+    tk_->call({b, "configure", "-font", yahei(10, true), "-activeforeground", "#000000"});
+  tk_->call({"grid", ".row2.ss", "-row", 0, "-column", 0, "-sticky", "ew", "-padx", Arg{0, 2}});
+  tk_->call({"grid", ".row2.rm", "-row", 0, "-column", 1, "-sticky", "ew", "-padx", Arg{2, 0}});
+  for (int col : {0, 1}) tk_->call({"grid", "columnconfigure", ".row2", col, "-weight", 1, "-uniform", "buttons"});
+
+  bind_hotkey_label(".row1.toggle", &_toggle_hk, nullptr);
+  bind_hotkey_label(".row2.ss", &_select_hk, "截图翻译");
+  bind_hotkey_label(".row2.rm", &_range_mark_hk, "范围标记");
+}
+
+// While a button is held it shows its hotkey; the release puts the label back before the click action runs.
+void ControlPanel::bind_hotkey_label(const std::string& path, const std::string* hotkey, const char* idle_text) {
+  const std::string press = commands_.add([this, path, hotkey] { tk_->call({path, "configure", "-text", *hotkey}); });
+  const std::string release = commands_.add([this, path, idle_text] {
+    tk_->call({path, "configure", "-text", idle_text ? std::string(idle_text) : switch_text_});
+  });
+  tk_->call({"bind", path, "<ButtonPress-1>", press});
+  tk_->call({"bind", path, "<ButtonRelease-1>", release});
+}
+
+void ControlPanel::build_footer() {
+  tk_->call({"frame", ".foot", "-background", kBG});
+  tk_->call({"pack", ".foot", "-side", "bottom", "-fill", "x", "-padx", 6, "-pady", Arg{2, 4}});
+  button(".foot.web", "🌐 软件官网", kTEXT, kBTN, kBTN, [this] { _open_url(kWebSite); });
+  tk_->call({".foot.web", "configure", "-font", yahei(8), "-padx", 6});
+  tk_->call({"pack", ".foot.web", "-side", "left"});
+  button(".foot.gear", "⚙", kTEXT2, kBG, kBG, [this] { _open_settings(); });
+  tk_->call({".foot.gear", "configure", "-font", yahei(9), "-width", 1});
+  tk_->call({"pack", ".foot.gear", "-side", "right", "-padx", Arg{4, 0}});
+}
+
+void ControlPanel::refresh_hotkey_display() {
+  _toggle_hk = utf8::ascii_upper(app_.config().get(cfg::HOTKEY_TOGGLE));
+  _select_hk = utf8::ascii_upper(app_.config().get(cfg::HOTKEY_SELECT));
+  _range_mark_hk = utf8::ascii_upper(app_.config().get(cfg::HOTKEY_RANGE_MARK));
+}
+
+void ControlPanel::update_status(bool enabled) {
+  const auto status = status_look(enabled);
+  tk_->call({".card.status", "configure", "-text", status.text, "-foreground", status.colour});
+  const auto sw = switch_look(enabled);
+  switch_text_ = sw.text;
+  tk_->call({".row1.toggle", "configure", "-text", sw.text, "-background", sw.bg, "-activebackground", sw.active_bg});
+}
+
+void ControlPanel::show_recognizing() {
+  tk_->call({".card.status", "configure", "-text", kRecognizing.text, "-foreground", kRecognizing.colour});
+}
+
+void ControlPanel::show_translate_idle() {
+  const auto status = status_look(app_.enabled());
+  tk_->call({".card.status", "configure", "-text", status.text, "-foreground", status.colour});
+}
+
+void ControlPanel::update_stats(const std::string& /*stats_text*/) {
+  const std::string line = "翻译通路: " + pathway_label(app_.config().get(cfg::TRANSLATION_PATHWAY));
+  tk_->call({".card.service", "configure", "-text", line});
+}
+
+void ControlPanel::_update_minimal_btn(bool is_minimal) {
+  tk_->eval({".hdr.minimal", "configure", "-foreground", is_minimal ? "#ffffff" : "#c8ddf0"});
+}
+
+void ControlPanel::_enter_minimal_mode() {
+  // Hiding the main window without the mini bar to stand in for it would lose the program's only window.
+  std::cout << "[迷你模式] 迷你条尚未提供，主窗口保持显示" << std::endl;
+}
+
+void ControlPanel::_open_settings() { std::cout << "[设置] 设置窗口尚未提供" << std::endl; }
+
+void ControlPanel::_open_url(const std::string& url) {
+  if (!platform::open_with_default_app(url)) std::cout << "[主窗口] 无法打开网址: " << url << std::endl;
+}
+
+void ControlPanel::_on_close() {
+  // Without a tray icon to come back from, closing to the tray would lose the window, so the close button exits.
+  app_.stop();
+}
+
+}  // namespace qv

@@ -1,0 +1,45 @@
+#pragma once
+// The main window: header, status card, the switch, screenshot and range-mark buttons, and the footer.
+#include <memory>
+#include <string>
+
+#include "panel/panel_host.h"
+#include "tk/interp.h"
+
+namespace qv {
+
+class ControlPanel {
+ public:
+  // Builds the main window inside the (withdrawn) root window.
+  ControlPanel(std::shared_ptr<tk::Interp> interp, PanelHost& app);
+
+  void update_status(bool enabled);
+  void show_recognizing();
+  void show_translate_idle();
+  void update_stats(const std::string& stats_text);
+  void _update_minimal_btn(bool is_minimal);
+  void _enter_minimal_mode();
+  void _open_url(const std::string& url);
+  void _open_settings();
+  void refresh_hotkey_display();
+  // The window's close button.
+  void _on_close();
+
+ private:
+  void build_header();
+  void build_status_card();
+  void build_buttons();
+  void build_footer();
+  void set_icon();
+  void bind_hotkey_label(const std::string& button, const std::string* hotkey, const char* idle_text);
+  std::string button(const std::string& path, const std::string& text, const char* fg, const char* bg,
+                     const char* active_bg, std::function<void()> command);
+
+  std::shared_ptr<tk::Interp> tk_;
+  PanelHost& app_;
+  tk::CommandSet commands_;
+  std::string _toggle_hk, _select_hk, _range_mark_hk;
+  std::string switch_text_;  // the switch label that a press replaces
+};
+
+}  // namespace qv

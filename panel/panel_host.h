@@ -1,0 +1,19 @@
+#pragma once
+// What the control panel needs of the application object that owns it.
+#include "app/config.h"
+
+namespace qv {
+
+class PanelHost {
+ public:
+  virtual ~PanelHost() = default;
+  virtual Config& config() = 0;
+  virtual bool enabled() const = 0;
+  virtual void toggle_enabled() = 0;
+  virtual void start_screenshot_translation() = 0;
+  virtual void start_range_mark() = 0;
+  // The main window's close button when the window cannot go to the tray.
+  virtual void stop() = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,11 @@
+#pragma once
+// Start-up check of the outside facilities the program cannot run without.
+#include <string>
+#include <vector>
+
+namespace qv::platform {
+
+// Names of the required facilities that are missing on this machine (empty when all are there).
+std::vector<std::string> missing_required_components();
+
+}  // namespace qv::platform

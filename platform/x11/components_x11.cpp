@@ -1,0 +1,24 @@
+#include "platform/components.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/record.h>
+#include <curl/curl.h>
+
+namespace qv::platform {
+
+std::vector<std::string> missing_required_components() {
+  std::vector<std::string> missing;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    missing.emplace_back("X11 显示连接 (屏幕捕获与全局输入钩子)");
+  } else {
+    int major = 0, minor = 0;
+    if (!XRecordQueryVersion(display, &major, &minor)) missing.emplace_back("X RECORD 扩展 (全局输入钩子)");
+    XCloseDisplay(display);
+  }
+  const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
+  if (!curl || !(curl->features & CURL_VERSION_SSL)) missing.emplace_back("libcurl 的 HTTPS 支持");
+  return missing;
+}
+
+}  // namespace qv::platform

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what the program needs, builds it and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh build -DQV_BUILD_TESTS=OFF
+exec build/bin/quorvantis "$@"

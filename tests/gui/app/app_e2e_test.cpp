@@ -1,0 +1,93 @@
+// The whole program as a process on a private X server: start, second start, hotkey, shut-down.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "tests/support/process.h"
+#include "tests/support/x11_probe.h"
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kExe = std::string(QV_BINARY_DIR) + "/bin/quorvantis";
+
+class AppProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = make_temp_dir("home");
+    ASSERT_TRUE(probe_.ok());
+  }
+  void TearDown() override { fs::remove_all(home_); }
+
+  std::unique_ptr<ChildProcess> start(const std::string& log) {
+    return std::make_unique<ChildProcess>(std::vector<std::string>{kExe},
+                                          std::map<std::string, std::string>{{"HOME", home_.string()},
+                                                                             {"XDG_RUNTIME_DIR", home_.string()}},
+                                          home_ / log);
+  }
+  // Colour counts in the status line and on the switch of the main window.
+  std::pair<int, int> status_and_switch(const WindowInfo& w, uint32_t colour) {
+    const auto status = probe_.grab(w.x + 6, w.y + 40, 298, 30);
+    const auto sw = probe_.grab(w.x + 6, w.y + 100, 298, 30);
+    return {XProbe::count_colour(status, colour), XProbe::count_colour(sw, colour)};
+  }
+
+  fs::path home_;
+  XProbe probe_;
+};
+
+constexpr uint32_t kGreen = 0x4caf50, kRed = 0xef5350;
+
+TEST_F(AppProcess, StartsOnceTogglesAndStopsCleanly) {
+  auto first = start("first.log");
+  ASSERT_TRUE(first->wait_for_output("  岚枢翻译 Quorvantis Translate 3.7.0\n", 15s)) << first->output();
+  EXPECT_NE(first->output().find("  热键: Alt+1 切换 | Alt+2 截图翻译 | Alt+3 范围标记\n"), std::string::npos);
+  auto main_window = probe_.wait_for_window("Quorvantis Translate", 10000);
+  ASSERT_TRUE(main_window);
+  EXPECT_TRUE(probe_.has_property(main_window->id, "_NET_WM_ICON")) << "window icon from the resource folder";
+  std::this_thread::sleep_for(300ms);
+  auto [status_red, switch_red] = status_and_switch(*main_window, kRed);
+  auto [status_green, switch_green] = status_and_switch(*main_window, kGreen);
+  EXPECT_GT(status_red, 0) << "status starts as 已关闭 in red";
+  EXPECT_EQ(status_green, 0);
+  EXPECT_GT(switch_green, 1000) << "switch starts green";
+
+  // A second start shows the box and ends with 0; the first keeps running.
+  auto second = start("second.log");
+  auto box = probe_.wait_for_window("岚枢翻译", 10000);
+  ASSERT_TRUE(box) << second->output();
+  run_capture({"xdotool", "mousemove", std::to_string(box->x + box->width / 2), std::to_string(box->y + 5)});
+  run_capture({"xdotool", "key", "Return"});
+  EXPECT_EQ(second->wait(10s), 0);
+  EXPECT_TRUE(first->running());
+
+  run_capture({"xdotool", "key", "alt+1"});
+  bool green = false;
+  for (int i = 0; i < 60 && !green; ++i) {
+    std::this_thread::sleep_for(50ms);
+    green = status_and_switch(*main_window, kGreen).first > 0;
+  }
+  EXPECT_TRUE(green) << "Alt+1 turns the status to 已开启 in green";
+  EXPECT_GT(status_and_switch(*main_window, kRed).second, 1000) << "switch turns red";
+
+  first->signal(SIGINT);
+  EXPECT_EQ(first->wait(10s), 0);
+  EXPECT_FALSE(fs::exists(home_ / ".quorvantis_user_config.json"));
+}
+
+TEST_F(AppProcess, CloseButtonEndsWithStatusZero) {
+  auto app = start("close.log");
+  auto main_window = probe_.wait_for_window("Quorvantis Translate", 15000);
+  ASSERT_TRUE(main_window) << app->output();
+  probe_.send_delete(main_window->id);
+  EXPECT_EQ(app->wait(10s), 0) << app->output();
+  EXPECT_FALSE(fs::exists(home_ / ".quorvantis_user_config.json"));
+}
+
+}  // namespace
+}  // namespace qv::test
