@@ -1,0 +1,60 @@
+#include "hover/hover_overlay.h"
+
+namespace qv {
+
+HoverOverlay::HoverOverlay(std::shared_ptr<tk::Interp> tk, Config& config, platform::WindowSystem& ws)
+    : tk_(std::move(tk)), config_(config), window_(*tk_, ws, "qv_hover_overlay") {}
+
+tk::Arg HoverOverlay::font() const {
+  return tk::Arg{config_.get(cfg::TOOLTIP_FONT), config_.get(cfg::TOOLTIP_FONT_SIZE)};
+}
+
+void HoverOverlay::add_line(const std::string& text, int rel_left, int rel_top, int rel_right, int rel_bottom,
+                            int screen_left, int screen_top) {
+  const std::string position = config_.get(cfg::RESULT_POSITION);
+  const BoxRect line{screen_left + rel_left, screen_top + rel_top, screen_left + rel_right, screen_top + rel_bottom};
+  const int screen_width = tk_screen_width(*tk_, HoverOverlayModel::kFallbackScreenWidth);
+  window_.ensure(config_.get(cfg::TRANSPARENT_BG));
+  const ItemSize size =
+      HoverOverlayModel::item_size(window_.measure(text, font()), text, config_.get(cfg::TOOLTIP_FONT_SIZE));
+  model_.add_line(text, line, size, position, screen_width);
+  _render();
+}
+
+void HoverOverlay::_render() {
+  if (model_.items().empty()) {
+    hide();
+    return;
+  }
+  window_.ensure(config_.get(cfg::TRANSPARENT_BG));
+  const OverlayRender r = model_.render(config_.get(cfg::DISPLAY_MODE), config_.get(cfg::MASK_BG_COLOR),
+                                        config_.get(cfg::TOOLTIP_FG),
+                                        tk_screen_width(*tk_, HoverOverlayModel::kFallbackScreenWidth),
+                                        tk_screen_height(*tk_, HoverOverlayModel::kFallbackScreenHeight));
+  const std::string& c = window_.canvas();
+  window_.redraw([&] {
+    tk_->call({c, "delete", "all"});
+    tk_->call({c, "configure", "-width", r.width, "-height", r.height});
+    for (const auto& item : r.items) {
+      if (item.background) {
+        const auto& b = *item.background;
+        tk_->call({c, "create", "rectangle", b.left, b.top, b.right, b.bottom, "-fill", item.fill, "-outline",
+                   item.outline, "-width", item.outline.empty() ? 0 : 1});
+      }
+      tk_->call({c, "create", "text", item.text_x, item.text_y, "-anchor", "nw", "-text", item.text, "-font", font(),
+                 "-fill", item.text_color});
+    }
+    tk_->call({"wm", "geometry", window_.path(),
+               std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                   std::to_string(r.y)});
+  });
+  window_.force_topmost();
+  model_.visible = true;
+}
+
+void HoverOverlay::hide() {
+  window_.destroy();
+  model_.clear();
+}
+
+}  // namespace qv

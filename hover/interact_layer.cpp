@@ -1,0 +1,174 @@
+#include "hover/interact_layer.h"
+
+#include <cstdio>
+
+namespace qv {
+
+InteractLayer::InteractLayer(LayerKind kind, std::shared_ptr<tk::Interp> tk, Config& config,
+                             platform::WindowSystem& ws)
+    : tk_(std::move(tk)), config_(config), model_(kind), window_(*tk_, ws, "qv_layer") {}
+
+InteractLayer::~InteractLayer() = default;
+
+tk::Arg InteractLayer::font() const {
+  return tk::Arg{config_.get(cfg::TOOLTIP_FONT), config_.get(cfg::TOOLTIP_FONT_SIZE)};
+}
+
+void InteractLayer::post_mouse_move(int x, int y) {
+  tk_->post([self = shared_from_this(), x, y] { self->on_mouse_move(x, y); });
+}
+
+void InteractLayer::post_hide() {
+  tk_->post([self = shared_from_this()] { self->hide(); });
+}
+
+// Every canvas change goes through the colour key, so the new marks show shaped at once.
+void InteractLayer::_redraw(const std::function<void()>& change) {
+  if (window_.exists()) window_.redraw(change);
+}
+
+void InteractLayer::show(std::vector<InteractLine> lines, int scr_left, int scr_top) {
+  auto layout = model_.show(std::move(lines), scr_left, scr_top);
+  if (!layout) {
+    hide();
+    return;
+  }
+  layout_ = *layout;
+  window_.ensure(config_.get(cfg::TRANSPARENT_BG));
+  _item_ids.clear();
+  _trans_id.clear();
+  _bg_id.clear();
+  const std::string& c = window_.canvas();
+  const bool dot = model_.kind() == LayerKind::dot;
+  _redraw([&] {
+    tk_->call({c, "delete", "all"});
+    tk_->call({c, "configure", "-width", layout_.width(), "-height", layout_.height()});
+    for (size_t i = 0; i < layout_.line_boxes.size(); ++i) {
+      if (dot) {
+        const Point p = layout_.dot_centres[i];
+        const int r = InteractLayerModel::DOT_RADIUS;
+        _item_ids.push_back(tk_->call({c, "create", "oval", p.x - r, p.y - r, p.x + r, p.y + r, "-fill", DOT_EMPTY,
+                                       "-outline", DOT_EMPTY, "-width", 1}));
+      } else {
+        const BoxRect& b = layout_.line_boxes[i];
+        _item_ids.push_back(tk_->call({c, "create", "rectangle", b.left, b.top, b.right, b.bottom, "-fill", BG_LIGHT,
+                                       "-stipple", "gray25", "-outline", BORDER_LIGHT, "-width", 1}));
+      }
+    }
+    tk_->call({"wm", "geometry", window_.path(),
+               std::to_string(layout_.width()) + "x" + std::to_string(layout_.height()) + "+" +
+                   std::to_string(layout_.window.left) + "+" + std::to_string(layout_.window.top)});
+  });
+  window_.set_click_through();
+  window_.force_topmost();
+}
+
+void InteractLayer::hide() {
+  window_.destroy();
+  model_.hide();
+  _item_ids.clear();
+  _trans_id.clear();
+  _bg_id.clear();
+}
+
+void InteractLayer::mark_truncated(const std::vector<size_t>& indices) {
+  const auto marks = model_.mark_truncated(indices);
+  if (!window_.exists() || _item_ids.empty()) return;
+  const std::string& c = window_.canvas();
+  _redraw([&] {
+    for (const auto& m : marks)
+      tk_->eval({c, "create", "text", m.x, m.y, "-anchor", "e", "-text", m.text, "-font", tk::Arg{"Microsoft YaHei", 8},
+                 "-fill", TRUNCATED_COLOR});
+    for (size_t idx : indices) {
+      if (idx >= _item_ids.size()) continue;
+      if (model_.kind() == LayerKind::dot)
+        tk_->eval({c, "itemconfigure", _item_ids[idx], "-fill", TRUNCATED_COLOR, "-outline", TRUNCATED_COLOR});
+      else
+        tk_->eval({c, "itemconfigure", _item_ids[idx], "-outline", TRUNCATED_COLOR, "-width", 2});
+    }
+  });
+}
+
+void InteractLayer::on_mouse_move(int x, int y) {
+  const auto change = model_.on_mouse_move(x, y);
+  if (!change) return;
+  if (change->unhover >= 0) _on_unhover(change->unhover);
+  if (change->hover >= 0) _on_hover(change->hover);
+}
+
+void InteractLayer::_colour_line(size_t idx, const char* fill, const char* outline) {
+  if (idx >= _item_ids.size()) return;
+  _redraw([&] { tk_->eval({window_.canvas(), "itemconfigure", _item_ids[idx], "-fill", fill, "-outline", outline}); });
+}
+
+void InteractLayer::_on_hover(int idx) {
+  if (model_.kind() == LayerKind::dot) _colour_line(idx, DOT_HOVER, DOT_HOVER);
+  else _colour_line(idx, BG_HOVER, BORDER_DONE);
+  _show_translation_for_idx(idx, model_.hover_text(idx));
+}
+
+void InteractLayer::_on_unhover(int idx) {
+  const bool done = model_.has_translation(idx);
+  if (model_.kind() == LayerKind::dot) {
+    const char* c = done ? DOT_FILLED : DOT_EMPTY;
+    _colour_line(idx, c, c);
+  } else {
+    _colour_line(idx, done ? BG_DONE : BG_LIGHT, done ? BORDER_DONE : BORDER_LIGHT);
+  }
+  _hide_translation();
+}
+
+void InteractLayer::_on_line_translated(size_t idx, const std::string& text) {
+  if (!model_.visible()) return;
+  model_.set_translation(idx, text);
+  const bool hovered = model_.hover_index() == static_cast<int>(idx);
+  if (model_.kind() == LayerKind::dot) {
+    if (!hovered) _colour_line(idx, DOT_FILLED, DOT_FILLED);
+  } else {
+    _colour_line(idx, BG_DONE, BORDER_DONE);
+  }
+  if (hovered) _show_translation_for_idx(idx, text);
+}
+
+void InteractLayer::_hide_translation() {
+  if (_trans_id.empty() && _bg_id.empty()) return;
+  _redraw([&] {
+    for (auto* id : {&_trans_id, &_bg_id})
+      if (!id->empty()) tk_->eval({window_.canvas(), "delete", *id});
+  });
+  _trans_id.clear();
+  _bg_id.clear();
+}
+
+void InteractLayer::_show_translation_for_idx(size_t idx, const std::string& text) {
+  _hide_translation();
+  const auto place = model_.translation_placement(idx, text);
+  if (!place || !window_.exists()) return;
+  const std::string& c = window_.canvas();
+  _redraw([&] {
+    if (config_.get(cfg::DISPLAY_MODE) == "mask") {
+      const MaskColorSet& colours = HoverOverlayModel::mask_colors(config_.get(cfg::MASK_BG_COLOR));
+      const BoxRect box = InteractLayerModel::mask_box(place->x, place->y, window_.measure(place->text, font()),
+                                                       place->text, config_.get(cfg::TOOLTIP_FONT_SIZE));
+      _bg_id = tk_->call({c, "create", "rectangle", box.left, box.top, box.right, box.bottom, "-fill", colours.fill,
+                          "-outline", colours.outline, "-width", 1});
+      _trans_id = tk_->call({c, "create", "text", place->x, place->y, "-anchor", "nw", "-text", place->text, "-font",
+                             font(), "-fill", colours.text});
+    } else {
+      _trans_id = tk_->call({c, "create", "text", place->x, place->y, "-anchor", "nw", "-text", place->text, "-font",
+                             font(), "-fill", config_.get(cfg::TOOLTIP_FG)});
+    }
+    int x1, y1, x2, y2;
+    const auto bbox = tk_->eval({c, "bbox", _trans_id});
+    if (bbox.ok && std::sscanf(bbox.value.c_str(), "%d %d %d %d", &x1, &y1, &x2, &y2) == 4) {
+      if (auto wider = model_.widen_for(x2)) {
+        tk_->eval({c, "configure", "-width", *wider});
+        tk_->eval({"wm", "geometry", window_.path(),
+                   std::to_string(*wider) + "x" + std::to_string(layout_.height()) + "+" +
+                       std::to_string(layout_.window.left) + "+" + std::to_string(layout_.window.top)});
+      }
+    }
+  });
+}
+
+}  // namespace qv
