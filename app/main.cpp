@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);  // inherited by every thread, so only the watcher receives them
+  qv::platform::init_window_system_threads();
 
   if (const auto missing = qv::platform::missing_required_components(); !missing.empty()) {
     print_framed("缺少依赖库，请先安装：", missing);

@@ -1,9 +1,13 @@
 #include "app/screen_translator_app.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "panel/control_panel.h"
+#include "platform/app_dir.h"
+#include "translation/clean_display.h"
 
 namespace qv {
 namespace {
@@ -13,22 +17,43 @@ const std::string kLine55(55, '='), kDash55(55, '-');
 }  // namespace
 
 ScreenTranslatorApp::ScreenTranslatorApp(std::shared_ptr<tk::Interp> interp)
-    : root_(std::move(interp)), hotkeys_(config_), timers_(*root_) {
+    : root_(std::move(interp)), hotkeys_(config_), timers_(*root_), commands_(*root_) {
   config_.load_user_config();
   root_->call({"wm", "withdraw", "."});
+  window_system_ = platform::make_window_system();
+  capture_ = std::make_unique<ScreenCapture>(config_);
+  translator_ = std::make_shared<TextTranslator>(config_);
+  hover_overlay_ = std::make_unique<HoverOverlay>(root_, config_, *window_system_);
+  stage_indicator_ = std::make_unique<StageIndicator>(root_, config_, *window_system_);
+  recognizer_ = std::make_unique<Recognizer>(config_);
+  line_front_ = std::make_unique<LineTranslator>(translator_, platform::resource_dir());
   panel_ = std::make_unique<ControlPanel>(root_, *this);
-  create_hooks();
+
+  trigger_ = std::make_unique<HoverTrigger>(config_, state_, *this, settle_timer_);
+  HoverPanel status{[this] { if (panel_) panel_->show_recognizing(); },
+                    [this] { if (panel_) panel_->show_translate_idle(); },
+                    [this](const std::string& s) { if (panel_) panel_->update_stats(s); }};
+  worker_ = std::make_unique<HoverWorker>(HoverWorkerParts{
+      config_, state_, *trigger_, *capture_, *recognizer_, *line_front_, *translator_, root_, *hover_overlay_,
+      *stage_indicator_, status,
+      [this](const std::vector<OverlayLine>& lines, int l, int t) { _show_interact_layer(lines, l, t); }});
+  worker_->start();
+
+  mouse_listener_ = platform::make_input_hooks({[this](int x, int y) { trigger_->_on_mouse_move(x, y); }, nullptr});
+  keyboard_listener_ = platform::make_input_hooks({nullptr, [this](const platform::KeyEvent& e) { _on_key_event(e); }});
 }
 
 ScreenTranslatorApp::~ScreenTranslatorApp() = default;
 
 void ScreenTranslatorApp::print_banner() const {
+  const auto& engine = recognizer_->_ocr_engine();
+  const std::string engine_line = engine ? engine->name() + " (" + engine->runtime() + ")" : "不可用";
   std::cout << kLine55 << "\n"
             << "  岚枢翻译 Quorvantis Translate 3.7.0\n"
             << kLine55 << "\n"
             << "  翻译服务: " << config_.get(cfg::TRANSLATION_SERVICE) << " (在线回退)\n"
             << "  OCR 缓存: " << config_.get(cfg::OCR_CACHE_SIZE) << " 条 (图像哈希去重)\n"
-            << "  OCR引擎: " << ocr_engine_name() << "\n"
+            << "  OCR引擎: " << engine_line << "\n"
             << "  热键: Alt+1 切换 | Alt+2 截图翻译 | Alt+3 范围标记\n"
             << kDash55 << "\n"
             << "  鼠标停留 → 中文浮在英文上方(透明)\n"
@@ -39,21 +64,39 @@ void ScreenTranslatorApp::print_banner() const {
 
 void ScreenTranslatorApp::run() {
   print_banner();
-  start_hooks();
+  mouse_listener_->start();
+  keyboard_listener_->start();
   root_->call({"wm", "deiconify", "."});
+  // The settle timer's thread reads the main window's rectangle; keep a copy whenever the window moves or resizes.
+  root_->call({"bind", ".", "<Configure>", commands_.add([this] { _publish_main_window(); })});
+  root_->call({"update", "idletasks"});
+  _publish_main_window();
   if (config_.get(cfg::SHOW_STARTUP_TIP)) std::cout << "[启动提示] 启动提示窗口尚未提供" << std::endl;
   _poll_ui_flags();
   root_->main_loop();
   stop();
 }
 
+void ScreenTranslatorApp::_publish_main_window() {
+  auto num = [this](const char* what) { return std::atoi(root_->eval({"winfo", what, "."}).value.c_str()); };
+  if (root_->eval({"winfo", "exists", "."}).value != "1") {
+    state_.main_window.store(std::nullopt);
+    return;
+  }
+  state_.main_window.store(Rect{num("rootx"), num("rooty"), num("width"), num("height")});
+}
+
 void ScreenTranslatorApp::stop() {
   std::call_once(stopped_, [this] {
     _cleanup_tray();
     running_ = false;
-    stop_hooks();
+    worker_->stop();
+    trigger_->stop();
+    mouse_listener_->stop();
+    keyboard_listener_->stop();
+    capture_->close();
     timers_.cancel_all();
-    panel_.reset();
+    state_.main_window.store(std::nullopt);
     root_->eval({"destroy", "."});
     root_->begin_shutdown();
   });
@@ -61,25 +104,59 @@ void ScreenTranslatorApp::stop() {
 
 void ScreenTranslatorApp::_cleanup_tray() {}
 
+void ScreenTranslatorApp::set_ui_flag(std::string_view flag) {
+  if (flag == "update_overlays") _ui_flags.set(UiFlag::update_overlays);
+  else if (flag == "hide_overlay") _ui_flags.set(UiFlag::hide_overlay);
+  else if (flag == "hide_interact") _ui_flags.set(UiFlag::hide_interact);
+  else if (flag == "show_recognizing") _ui_flags.set(UiFlag::show_recognizing);
+}
+
+std::vector<std::shared_ptr<HookLayer>> ScreenTranslatorApp::range_mark_layers() const {
+  std::lock_guard lock(range_mark_lock_);
+  return {_range_mark_layers.begin(), _range_mark_layers.end()};
+}
+
 void ScreenTranslatorApp::_poll_ui_flags() {
   if (!_ui_flags.empty()) {
-    _ui_flags.take(UiFlag::update_overlays);
+    if (_ui_flags.take(UiFlag::update_overlays) && stage_indicator_->model().follows_pointer())
+      stage_indicator_->_update_position(state_.mouse_x, state_.mouse_y);
     if (_ui_flags.take(UiFlag::hide_overlay)) _safe_overlay_hide();
-    _ui_flags.take(UiFlag::hide_interact);
+    if (_ui_flags.take(UiFlag::hide_interact)) _hide_interact_layer();
     if (_ui_flags.take(UiFlag::show_recognizing) && panel_) panel_->show_recognizing();
   }
   timers_.after(50, [this] { _poll_ui_flags(); });
 }
 
-void ScreenTranslatorApp::_safe_overlay_hide() {}
+void ScreenTranslatorApp::_safe_overlay_hide() { hover_overlay_->hide(); }
+
+void ScreenTranslatorApp::_hide_interact_layer() {
+  if (auto layer = interact_layer_.exchange(nullptr)) layer->hide();
+}
+
+void ScreenTranslatorApp::_hide_range_mark_layers(bool forget) {
+  std::vector<std::shared_ptr<InteractLayer>> layers;
+  {
+    std::lock_guard lock(range_mark_lock_);
+    layers = _range_mark_layers;
+    if (forget) _range_mark_layers.clear();
+  }
+  for (auto& l : layers)
+    if (l->visible()) l->hide();
+}
 
 void ScreenTranslatorApp::toggle_enabled() {
-  const bool now = !enabled_;
-  enabled_ = now;
+  const bool now = !state_.enabled;
+  state_.enabled = now;
   root_->post([this, now] {
     if (panel_) panel_->update_status(now);
   });
-  if (!now) _safe_overlay_hide();
+  if (!now) {
+    // A job under way ends on its own, but nothing of it reaches the screen.
+    state_.retire_results();
+    _safe_overlay_hide();
+    _hide_interact_layer();
+    _hide_range_mark_layers(true);
+  }
 }
 
 void ScreenTranslatorApp::start_screenshot_translation() {
@@ -87,6 +164,53 @@ void ScreenTranslatorApp::start_screenshot_translation() {
 }
 
 void ScreenTranslatorApp::start_range_mark() { std::cout << "[范围模式] 范围标记尚未提供" << std::endl; }
+
+void ScreenTranslatorApp::_show_interact_layer(const std::vector<OverlayLine>& lines, int scr_left, int scr_top) {
+  if (auto old = interact_layer_.load()) old->post_hide();
+  const std::string mode = config_.get(cfg::RANGE_INTERACT_MODE);
+  if (mode != "highlight" && mode != "dot") return;
+  auto layer = std::make_shared<InteractLayer>(mode == "dot" ? LayerKind::dot : LayerKind::highlight, root_, config_,
+                                               *window_system_);
+  interact_layer_.store(layer);
+  const auto records = interact_lines(lines);
+  const auto truncated = truncated_indices(lines);
+  std::vector<std::string> texts;
+  for (const auto& r : records) texts.push_back(r.text);
+  const std::uint64_t ticket = state_.job_ticket();
+  root_->post([this, layer, records, truncated, texts, ticket, scr_left, scr_top] {
+    if (!state_.job_current(ticket)) return;
+    layer->show(records, scr_left, scr_top);
+    if (!truncated.empty()) timers_.after(50, [layer, truncated] { layer->mark_truncated(truncated); });
+    timers_.after(100, [this, layer, texts] { _start_eager_translation(layer, texts); });
+  });
+}
+
+void ScreenTranslatorApp::_start_eager_translation(std::shared_ptr<InteractLayer> layer,
+                                                   std::vector<std::string> texts) {
+  std::thread([this, layer, texts] {
+    if (!layer->visible() || texts.empty() || state_._translate_cancel) return;
+    std::vector<std::string> results;
+    try {
+      results = _translate_line_batch(texts);
+    } catch (const std::exception& e) {
+      std::cout << "[交互翻译] 批量翻译异常: " << e.what() << std::endl;
+      return;
+    }
+    if (results.empty() || state_._translate_cancel) return;
+    for (const auto& t : cleaned_translations(results, texts.size(), _clean_display)) {
+      root_->post([layer, t] {
+        if (layer->visible()) layer->_on_line_translated(t.index, t.text);
+      });
+    }
+  }).detach();
+}
+
+void ScreenTranslatorApp::_on_key_event(const platform::KeyEvent& e) {
+  const HookKey key{e.character, e.special, e.is_alt, e.is_ctrl, (e.modifiers & platform::KeyEvent::ALT) != 0,
+                    (e.modifiers & platform::KeyEvent::CTRL) != 0};
+  if (e.press) _on_key_press(key);
+  else _on_key_release(key);
+}
 
 void ScreenTranslatorApp::_on_key_press(const HookKey& key) {
   switch (hotkeys_.on_press(key)) {
@@ -100,11 +224,13 @@ void ScreenTranslatorApp::_on_key_press(const HookKey& key) {
 
 void ScreenTranslatorApp::_on_key_release(const HookKey& key) { hotkeys_.on_release(key); }
 
-void ScreenTranslatorApp::_esc_action() {}
-
-void ScreenTranslatorApp::create_hooks() {}
-void ScreenTranslatorApp::start_hooks() {}
-void ScreenTranslatorApp::stop_hooks() {}
-std::string ScreenTranslatorApp::ocr_engine_name() const { return "Tesseract (LSTM)"; }
+void ScreenTranslatorApp::_esc_action() {
+  if (auto layer = interact_layer_.load(); layer && layer->visible()) {
+    layer->hide();
+    state_.cancel_job();
+    return;
+  }
+  _hide_range_mark_layers(false);
+}
 
 }  // namespace qv

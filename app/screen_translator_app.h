@@ -4,22 +4,32 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/config.h"
 #include "app/hotkeys.h"
 #include "app/ui_flags.h"
+#include "hover/hover_overlay.h"
+#include "hover/hover_state.h"
+#include "hover/hover_trigger.h"
+#include "hover/hover_worker.h"
+#include "hover/interact_layer.h"
+#include "hover/stage_indicator.h"
+#include "hover/thread_timer.h"
 #include "panel/panel_host.h"
+#include "platform/input_hooks.h"
+#include "platform/window_system.h"
+#include "recognition/capture_around_mouse.h"
+#include "recognition/recognizer.h"
 #include "tk/interp.h"
+#include "translation/line_translator.h"
+#include "translation/text_translator.h"
 
 namespace qv {
 
 class ControlPanel;
-namespace platform {
-class InputHooks;
-struct KeyEvent;
-}
 
-class ScreenTranslatorApp : public PanelHost {
+class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost {
  public:
   explicit ScreenTranslatorApp(std::shared_ptr<tk::Interp> interp);
   ~ScreenTranslatorApp() override;
@@ -31,31 +41,58 @@ class ScreenTranslatorApp : public PanelHost {
   void start_range_mark() override;
 
   Config& config() override { return config_; }
-  bool enabled() const override { return enabled_; }
-  tk::Interp& tk() { return *root_; }
+  bool enabled() const override { return state_.enabled; }
+
+  // HoverTriggerHost: read on the mouse-hook and timer threads.
+  void set_ui_flag(std::string_view flag) override;
+  bool overlay_visible() const override { return hover_overlay_->visible(); }
+  std::shared_ptr<HookLayer> interact_layer() const override { return interact_layer_.load(); }
+  std::vector<std::shared_ptr<HookLayer>> range_mark_layers() const override;
 
   void _poll_ui_flags();
   void _safe_overlay_hide();
   void _cleanup_tray();
   void _on_key_press(const HookKey& key);
   void _on_key_release(const HookKey& key);
-  void print_banner() const;
+  // The hover worker's interaction path, on its thread: a new layer for the job's lines.
+  void _show_interact_layer(const std::vector<OverlayLine>& lines, int scr_left, int scr_top);
+  std::vector<std::string> _translate_line_batch(const std::vector<std::string>& texts) const {
+    return line_front_->_translate_line_batch(texts);
+  }
 
  private:
+  void print_banner() const;
   void _esc_action();
-  void create_hooks();
-  void start_hooks();
-  void stop_hooks();
-  std::string ocr_engine_name() const;
+  void _hide_interact_layer();
+  void _hide_range_mark_layers(bool forget);
+  void _start_eager_translation(std::shared_ptr<InteractLayer> layer, std::vector<std::string> texts);
+  void _publish_main_window();
+  void _on_key_event(const platform::KeyEvent& event);
 
   Config config_;
   std::atomic<bool> running_{true};
-  std::atomic<bool> enabled_{false};
   std::shared_ptr<tk::Interp> root_;
+  std::unique_ptr<platform::WindowSystem> window_system_;
+  std::unique_ptr<ScreenCapture> capture_;
+  std::shared_ptr<TextTranslator> translator_;
+  std::unique_ptr<HoverOverlay> hover_overlay_;
+  SharedValue<std::shared_ptr<InteractLayer>> interact_layer_;
+  mutable std::mutex range_mark_lock_;
+  std::vector<std::shared_ptr<InteractLayer>> _range_mark_layers;
+  std::unique_ptr<StageIndicator> stage_indicator_;
+  std::unique_ptr<Recognizer> recognizer_;
+  std::unique_ptr<LineTranslator> line_front_;
   std::unique_ptr<ControlPanel> panel_;
+  HoverState state_;
+  ThreadTimer settle_timer_;
+  std::unique_ptr<HoverTrigger> trigger_;
   UiFlags _ui_flags;
+  std::unique_ptr<HoverWorker> worker_;
   HotkeyMatcher hotkeys_;
+  std::unique_ptr<platform::InputHooks> mouse_listener_;
+  std::unique_ptr<platform::InputHooks> keyboard_listener_;
   tk::TimerSet timers_;
+  tk::CommandSet commands_;
   std::once_flag stopped_;
 };
 

@@ -1,15 +1,9 @@
 #pragma once
-// One recognised text item in pixels of the hover capture; the same fields, in the same order, as the OCR step's line.
-#include <string>
+// The hover job works on the OCR step's items directly.
+#include "recognition/ocr_line.h"
 
 namespace qv {
 
-struct LineBox {
-  std::string text;
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-};
+using LineBox = OcrLine;
 
 }  // namespace qv

@@ -9,3 +9,10 @@ namespace qv::platform {
 std::vector<std::string> missing_required_components();
 
 }  // namespace qv::platform
+
+namespace qv::platform {
+
+// Makes the window system's client library safe for the program's several threads; call before anything else.
+void init_window_system_threads();
+
+}  // namespace qv::platform

@@ -22,3 +22,9 @@ std::vector<std::string> missing_required_components() {
 }
 
 }  // namespace qv::platform
+
+namespace qv::platform {
+
+void init_window_system_threads() { XInitThreads(); }
+
+}  // namespace qv::platform

@@ -1,0 +1,60 @@
+#pragma once
+// What the overlays need of the window system beyond Tk: a colour key, click-through, stacking, opacity, the
+// list of top-level windows for window picking, and the live state of the Ctrl keys.
+// Everything here runs on the UI thread, on Tk's own display connection.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/geometry.h"
+
+namespace qv::platform {
+
+// A Tk toplevel: Tk's display connection (Tk_Display) and the window id that `winfo id` returns.
+struct NativeWindow {
+  void* display = nullptr;
+  unsigned long window = 0;
+};
+
+// One top-level window of the desktop.
+struct WindowInfo {
+  unsigned long id = 0;      // the top-level client window; for a Tk toplevel this is toplevel_id()
+  std::string window_class;  // class part of WM_CLASS
+  std::string title;         // _NET_WM_NAME, else WM_NAME, in UTF-8
+  std::string type;          // _NET_WM_WINDOW_TYPE without its prefix, lower case ("normal", "dock", ...), or empty
+  Rect rect;                 // on screen, including the frame the window manager reports
+  bool viewable = false;     // mapped and shown
+  bool iconic = false;       // minimised or hidden by the window manager
+};
+
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+
+  // Colour key: only the window's pixels that differ from `key_colour` (a Tk colour such as "#010101") show.
+  // `redraw` changes the content and ends with Tk's `update`; while it runs the window draws off screen, so the
+  // key colour never reaches the screen. Use it for the first show too: with the toplevel still withdrawn after
+  // `update idletasks`, let `redraw` deiconify it. False, with one console line, when the shape could not be
+  // set; a window that is not shown after `redraw` is left fully transparent.
+  virtual bool update_colour_key(NativeWindow w, const std::string& key_colour,
+                                 const std::function<void()>& redraw) = 0;
+  // Click-through: pointer input passes to whatever lies below; false restores normal input.
+  virtual bool set_click_through(NativeWindow w, bool on) = 0;
+  // Raises the window above its siblings (override-redirect windows have no working -topmost).
+  virtual void raise_window(NativeWindow w) = 0;
+  // Pins the window on top as a tool window without moving, sizing or activating it; failures are ignored.
+  virtual void force_topmost(NativeWindow w) = 0;
+  // Opacity 0..1 through _NET_WM_WINDOW_OPACITY (shown by a compositing manager); 1 removes the property.
+  virtual bool set_opacity(NativeWindow w, double alpha) = 0;
+  // Top-level windows, top of the stacking order first.
+  virtual std::vector<WindowInfo> window_list(void* display) = 0;
+  // The id under which the toplevel appears in window_list (Tk's wrapper window), 0 when unknown.
+  virtual unsigned long toplevel_id(NativeWindow w) = 0;
+  // A Ctrl key is held down now.
+  virtual bool ctrl_down(void* display) = 0;
+};
+
+std::unique_ptr<WindowSystem> make_window_system();
+
+}  // namespace qv::platform
