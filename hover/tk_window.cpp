@@ -43,6 +43,7 @@ platform::NativeWindow KeyedWindow::native() { return {tk_.x_display(), tk_.x_wi
 
 void KeyedWindow::redraw(const std::function<void()>& draw) {
   if (!exists()) return;
+  tk::Interp::DeferScope quiet(tk_);
   ws_.update_colour_key(native(), key_, [&] {
     draw();
     tk_.call({"wm", "deiconify", path_});

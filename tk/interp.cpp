@@ -53,6 +53,7 @@ struct Interp::Shared {
   std::mutex mutex;
   bool open = true;
   Tcl_ThreadId thread{};
+  int defer_depth = 0;  // UI thread only
 };
 
 struct Interp::PostEvent {
@@ -148,6 +149,7 @@ void Interp::delete_command(const std::string& name) {
 
 int Interp::run_post(Tcl_Event* ev, int /*flags*/) {
   auto* post = reinterpret_cast<PostEvent*>(ev);
+  if ((*post->shared)->defer_depth > 0) return 0;  // stays queued; runs once the scope ends
   std::unique_ptr<std::function<void()>> fn(post->fn);
   std::unique_ptr<std::shared_ptr<Shared>> shared(post->shared);
   bool open;
@@ -182,6 +184,10 @@ void Interp::fire_timer(void* data) {
   Interp* self = timer->owner;
   auto it = self->timers_.find(timer->id);
   if (it == self->timers_.end()) return;
+  if (self->shared_->defer_depth > 0) {
+    timer->token = Tcl_CreateTimerHandler(5, &Interp::fire_timer, timer);
+    return;
+  }
   std::unique_ptr<Timer> owned = std::move(it->second);
   self->timers_.erase(it);
   if (self->shutting_down_) return;
@@ -224,6 +230,11 @@ bool Interp::put_photo(const std::string& name, const unsigned char* pixels, int
   for (int i = 0; i < 4; ++i) block.offset[i] = offsets[i];
   if (Tk_PhotoSetSize(interp_, photo, w, h) != TCL_OK) return false;
   return Tk_PhotoPutBlock(interp_, photo, &block, 0, 0, w, h, TK_PHOTO_COMPOSITE_SET) == TCL_OK;
+}
+
+Interp::DeferScope::DeferScope(Interp& interp) : interp_(interp) { ++interp_.shared_->defer_depth; }
+Interp::DeferScope::~DeferScope() {
+  if (--interp_.shared_->defer_depth == 0) Tcl_ThreadAlert(interp_.shared_->thread);
 }
 
 void Interp::main_loop() { Tk_MainLoop(); }

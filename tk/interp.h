@@ -88,6 +88,19 @@ class Interp {
   bool shutting_down() const { return shutting_down_; }
   bool on_ui_thread() const;
 
+  // While one lives, posted calls and timers wait: a window drawn inside `update` sees no other code run
+  // in between.
+  class DeferScope {
+   public:
+    explicit DeferScope(Interp& interp);
+    ~DeferScope();
+    DeferScope(const DeferScope&) = delete;
+    DeferScope& operator=(const DeferScope&) = delete;
+
+   private:
+    Interp& interp_;
+  };
+
   Tcl_Interp* raw() const { return interp_; }
   // The X display connection and window id of a Tk path, for the platform layer's window facilities.
   void* x_display() const;

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -116,6 +117,23 @@ bool XProbe::has_property(unsigned long window, const std::string& atom) {
 int XProbe::count_colour(const std::vector<uint32_t>& pixels, uint32_t rgb) {
   int n = 0;
   for (uint32_t p : pixels) n += p == rgb;
+  return n;
+}
+
+}  // namespace qv::test
+
+namespace qv::test {
+
+int XProbe::count_near(const std::vector<uint32_t>& pixels, uint32_t rgb, int tolerance) {
+  int n = 0;
+  for (uint32_t p : pixels) {
+    bool near = true;
+    for (int shift : {16, 8, 0}) {
+      const int a = int((p >> shift) & 0xFF), b = int((rgb >> shift) & 0xFF);
+      near = near && std::abs(a - b) <= tolerance;
+    }
+    n += near;
+  }
   return n;
 }
 

@@ -27,6 +27,8 @@ class XProbe {
   // Asks a top-level window to close, as a window manager's close button does.
   void send_delete(unsigned long window);
   bool has_property(unsigned long window, const std::string& atom);
+  // Pixels within `tolerance` of `rgb` on every channel.
+  static int count_near(const std::vector<uint32_t>& pixels, uint32_t rgb, int tolerance);
   static int count_colour(const std::vector<uint32_t>& pixels, uint32_t rgb);
 
  private:

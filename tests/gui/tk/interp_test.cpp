@@ -109,6 +109,21 @@ TEST_F(InterpTest, PhotoFromPixels) {
   EXPECT_EQ(interp_->call({"qv_test_photo", "get", "1", "1"}), "10 20 30");
 }
 
+TEST_F(InterpTest, DeferScopeHoldsPostsAndTimersUntilItEnds) {
+  int posted = 0, timed = 0;
+  {
+    Interp::DeferScope quiet(*interp_);
+    interp_->post([&] { ++posted; });
+    interp_->after(0, [&] { ++timed; });
+    pump_until([] { return false; }, 60);
+    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(timed, 0);
+  }
+  pump_until([&] { return posted == 1 && timed == 1; });
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(timed, 1);
+}
+
 // Runs last: after shut-down began, posts are dropped and timers stay silent.
 TEST_F(InterpTest, ZZ_PostAfterShutdownIsDropped) {
   bool ran = false;

@@ -1,0 +1,119 @@
+#pragma once
+// The program, a window of known English lines and the loopback translation services, each as its own process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <thread>
+
+#include "tests/support/process.h"
+#include "tests/support/x11_probe.h"
+
+namespace qv::test {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+inline const std::string kBin = QV_BINARY_DIR;
+
+struct TextWindow {
+  int x = 0, y = 0, width = 0, height = 0;
+  int line_height = 0;
+  // Screen centre of line i's text start.
+  int line_y(int i) const { return y + line_height * i + line_height / 2; }
+};
+
+class HoverSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = make_temp_dir("hover");
+    ASSERT_TRUE(probe_.ok());
+    services_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{kBin + "/tests/services/translation/fake_translation_server", "--dir",
+                                 (home_ / "services").string()},
+        std::map<std::string, std::string>{}, home_ / "services.log");
+    ASSERT_TRUE(services_->wait_for_output("FAKE_TRANSLATION_SERVER", 20s)) << services_->output();
+    std::smatch m;
+    const std::string line = services_->output();
+    ASSERT_TRUE(std::regex_search(line, m, std::regex("port=(\\d+) ca=(\\S+)")));
+    port_ = m[1];
+    ca_ = m[2];
+  }
+  void TearDown() override {
+    app_.reset();
+    window_.reset();
+    services_.reset();
+    fs::remove_all(home_);
+  }
+
+  // A settings file with the given members, as a user would leave it.
+  void write_settings(const std::string& members) {
+    std::ofstream(home_ / ".quorvantis_user_config.json") << "{" << members << "}";
+  }
+
+  TextWindow show_text_window(int x, int y, const std::vector<std::string>& lines) {
+    std::vector<std::string> argv{kBin + "/tests/support/qv_text_window", std::to_string(x), std::to_string(y), "14"};
+    argv.insert(argv.end(), lines.begin(), lines.end());
+    window_ = std::make_unique<ChildProcess>(argv, std::map<std::string, std::string>{}, home_ / "window.log");
+    EXPECT_TRUE(window_->wait_for_output("ready", 10s));
+    std::smatch m;
+    const std::string out = window_->output();
+    std::regex_search(out, m, std::regex("ready (\\d+) (\\d+)"));
+    TextWindow w{x, y, std::stoi(m[1]), std::stoi(m[2]), 0};
+    w.line_height = w.height / int(lines.size());
+    return w;
+  }
+
+  void start_app() {
+    const std::string base = "https://127.0.0.1:" + port_;
+    app_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{kBin + "/bin/quorvantis"},
+        std::map<std::string, std::string>{{"HOME", home_.string()},
+                                           {"XDG_RUNTIME_DIR", home_.string()},
+                                           {"QUORVANTIS_YOUDAO_URL", base},
+                                           {"QUORVANTIS_PROXY_URL", base},
+                                           {"QUORVANTIS_MYMEMORY_URL", base},
+                                           {"QUORVANTIS_CA_BUNDLE", ca_},
+                                           {"QUORVANTIS_YOUDAO_APP_KEY", "qv-test-app-key"},
+                                           {"QUORVANTIS_YOUDAO_APP_SECRET", "qv-test-app-secret"},
+                                           {"QUORVANTIS_SECRETS_FILE", (home_ / "no-secrets").string()}},
+        home_ / "app.log");
+    ASSERT_TRUE(probe_.wait_for_window("Quorvantis Translate", 20000)) << app_->output();
+  }
+
+  void key(const std::string& k) { run_capture({"xdotool", "key", k}); }
+  void move(int x, int y) { run_capture({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}); }
+
+  // Waits until the console shows `text` `count` times in all.
+  bool wait_output_count(const std::string& text, size_t count, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string out = app_->output();
+      size_t n = 0;
+      for (size_t p = out.find(text); p != std::string::npos; p = out.find(text, p + 1)) ++n;
+      if (n >= count) return true;
+      std::this_thread::sleep_for(25ms);
+    }
+    return false;
+  }
+
+  // Polls a screen rectangle until `pred` holds for its pixels.
+  bool wait_pixels(int x, int y, int w, int h, const std::function<bool(const std::vector<uint32_t>&)>& pred,
+                   std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      if (pred(probe_.grab(x, y, w, h))) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  fs::path home_;
+  XProbe probe_;
+  std::string port_, ca_;
+  std::unique_ptr<ChildProcess> services_, window_, app_;
+};
+
+}  // namespace qv::test
