@@ -1,0 +1,44 @@
+#pragma once
+// HTTPS requests for the translation services. Certificates and host names are always verified against one CA
+// bundle, only https addresses are accepted and redirects are never followed. Every call opens its own
+// connection, so one client may be used from many threads at once.
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+enum class HttpError { none, tls, timeout, connection, invalid };
+
+// The name of a failure kind as it appears in diagnostic lines ("SSLError", "Timeout", ...).
+const char* http_error_name(HttpError error);
+
+struct HttpResponse {
+  long status = 0;  // HTTP status; 0 when no answer came
+  std::string body;
+  HttpError error = HttpError::none;
+  std::string message;  // what went wrong, when error is not none
+  bool answered() const { return error == HttpError::none; }
+};
+
+using HttpFields = std::vector<std::pair<std::string, std::string>>;
+
+class HttpClient {
+ public:
+  // `ca_bundle`: a PEM file of trusted certificates; empty means the system's bundle.
+  explicit HttpClient(std::string ca_bundle = {});
+
+  // The bundle certificates are verified against (the system's when none was named).
+  const std::string& ca_bundle() const { return _ca_bundle; }
+
+  HttpResponse post_form(const std::string& url, const HttpFields& fields, std::chrono::milliseconds timeout) const;
+  HttpResponse post_json(const std::string& url, const std::string& json, std::chrono::milliseconds timeout) const;
+  HttpResponse get(const std::string& url, const HttpFields& query, std::chrono::milliseconds timeout) const;
+
+ private:
+  std::string _ca_bundle;
+  bool _system_bundle;
+};
+
+}  // namespace qv

@@ -1,0 +1,137 @@
+// The HTTPS client against a loopback server: verification, https only, no redirects, time-outs, threads.
+#include "platform/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "tls_test_server.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class Https : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _dir = fs::temp_directory_path() / ("qv_https_" + std::to_string(::getpid()));
+    fs::create_directories(_dir);
+    _server = std::make_unique<TlsTestServer>(_dir);
+    auto& routes = _server->routes();
+    routes.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
+      ++_hits;
+      std::string out = req.get_header_value("Content-Type") + "|";
+      for (const auto& [k, v] : req.params) out += k + "=" + v + ";";
+      res.set_content(out + "|" + req.body, "text/plain");
+    });
+    routes.Get("/echo", [this](const httplib::Request& req, httplib::Response& res) {
+      ++_hits;
+      std::string out;
+      for (const auto& [k, v] : req.params) out += k + "=" + v + ";";
+      res.set_content(out, "text/plain");
+    });
+    routes.Get("/moved", [this](const httplib::Request&, httplib::Response& res) {
+      ++_hits;
+      res.set_redirect("/echo?followed=1");
+    });
+    routes.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(1500ms);
+      res.set_content("late", "text/plain");
+    });
+    _server->start();
+  }
+  void TearDown() override {
+    _server.reset();
+    fs::remove_all(_dir);
+  }
+  std::string url(const std::string& path) const { return _server->base_url() + path; }
+
+  fs::path _dir;
+  std::unique_ptr<TlsTestServer> _server;
+  std::atomic<int> _hits{0};
+};
+
+TEST_F(Https, SendsFormsJsonAndQueriesInUtf8) {
+  const HttpClient client(_server->ca_file().string());
+  HttpResponse r = client.post_form(url("/echo"), {{"q", "保存 & = + 文件"}, {"vocabId", ""}}, 5s);
+  ASSERT_TRUE(r.answered()) << r.message;
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body.substr(0, r.body.find('|')), "application/x-www-form-urlencoded; charset=utf-8");
+  EXPECT_NE(r.body.find("q=保存 & = + 文件;"), std::string::npos) << r.body;
+  EXPECT_NE(r.body.find("vocabId=;"), std::string::npos) << r.body;
+
+  r = client.post_json(url("/echo"), R"({"q":"\u4fdd"})", 5s);
+  EXPECT_EQ(r.body, R"(application/json||{"q":"\u4fdd"})");
+
+  r = client.get(url("/echo"), {{"q", "a b|c"}, {"langpair", "en|zh-CN"}}, 5s);
+  EXPECT_EQ(r.body, "langpair=en|zh-CN;q=a b|c;");
+}
+
+TEST_F(Https, FailuresAreToldApart) {
+  TlsTestServer other(_dir, "other-ca.pem");
+  other.start();
+  const std::string other_url = other.base_url() + "/echo";
+  TlsTestServer closed(_dir, "closed-ca.pem");
+  closed.start();
+  const std::string closed_url = closed.base_url() + "/echo";
+  closed.stop();
+
+  const HttpClient trusting(_server->ca_file().string());
+  const HttpClient system_bundle;
+  const struct {
+    const char* name;
+    const HttpClient& client;
+    std::string url;
+    std::chrono::milliseconds timeout;
+    HttpError error;
+  } cases[] = {
+      {"server of another CA", trusting, other_url, 5000ms, HttpError::tls},
+      {"test CA unknown to the system bundle", system_bundle, url("/echo"), 5000ms, HttpError::tls},
+      {"host name not in the certificate", trusting, "https://localhost:" + std::to_string(_server->port()) + "/echo",
+       5000ms, HttpError::tls},
+      {"plain http", trusting, "http://127.0.0.1:" + std::to_string(_server->port()) + "/echo", 5000ms,
+       HttpError::invalid},
+      {"no scheme", trusting, "127.0.0.1/echo", 5000ms, HttpError::invalid},
+      {"closed port", trusting, closed_url, 5000ms, HttpError::connection},
+      {"slow answer", trusting, url("/slow"), 300ms, HttpError::timeout},
+  };
+  for (const auto& c : cases) {
+    const HttpResponse r = c.client.get(c.url, {}, c.timeout);
+    EXPECT_EQ(r.error, c.error) << c.name << ": " << r.message;
+    EXPECT_FALSE(r.message.empty()) << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+  }
+  EXPECT_EQ(_hits, 0) << "nothing reached a handler";
+  EXPECT_STREQ(http_error_name(HttpError::tls), "SSLError");
+  EXPECT_STREQ(http_error_name(HttpError::timeout), "Timeout");
+}
+
+TEST_F(Https, RedirectsAreNotFollowed) {
+  const HttpResponse r = HttpClient(_server->ca_file().string()).get(url("/moved"), {}, 5s);
+  ASSERT_TRUE(r.answered()) << r.message;
+  EXPECT_EQ(r.status, 302);
+  EXPECT_EQ(_hits, 1);
+}
+
+TEST_F(Https, OneClientServesManyThreads) {
+  const HttpClient client(_server->ca_file().string());
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i) {
+        const std::string tag = std::to_string(t) + "-" + std::to_string(i);
+        const HttpResponse r = client.get(url("/echo"), {{"n", tag}}, 5s);
+        if (r.answered() && r.body == "n=" + tag + ";") ++good;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(good, 40);
+}
+
+}  // namespace
+}  // namespace qv

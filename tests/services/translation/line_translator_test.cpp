@@ -1,0 +1,128 @@
+// The line translation front against the loopback services: dictionary first, then the pathway.
+#include "translation/line_translator.h"
+
+#include "service_fixture.h"
+
+namespace qv {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class Front : public ServiceTest {
+ protected:
+  // A front over a translator of the fake services, with `dictionary` as local_dict.json unless it is empty.
+  LineTranslator& make_front(const std::string& dictionary) {
+    const auto folder = _dir / "resources";
+    std::filesystem::create_directories(folder);
+    if (!dictionary.empty()) std::ofstream(folder / LocalDictionary::FILE_NAME) << dictionary;
+    make_translator();
+    ::testing::internal::CaptureStdout();
+    _front = std::make_unique<LineTranslator>(_translator, folder);
+    _console = ::testing::internal::GetCapturedStdout();
+    return *_front;
+  }
+  template <class Fn>
+  std::string console_of(Fn fn) {
+    ::testing::internal::CaptureStdout();
+    fn();
+    return ::testing::internal::GetCapturedStdout();
+  }
+  std::unique_ptr<LineTranslator> _front;
+  std::string _console;
+};
+
+constexpr const char* DICTIONARY = R"({"file": "文件", "edit": "编辑", "Save As": "另存为"})";
+
+TEST_F(Front, BatchAnswersFromTheDictionaryFirstAndSendsTheRestInOneCall) {
+  LineTranslator& front = make_front(DICTIONARY);
+  EXPECT_EQ(_console, "[截图翻译] 本地词库已加载: 3条\n");
+  std::vector<std::string> results;
+  const std::string console = console_of([&] {
+    results = front._translate_line_batch({"", "a", " Open file ", "File", "File Edit"});
+  });
+  EXPECT_EQ(results, (std::vector<std::string>{"", "", fake("Open file"), "文件", "文件编辑"}));
+  EXPECT_NE(console.find("[翻译-批量] 本地词库命中2/5行\n"), std::string::npos) << console;
+  const auto sent = _server->requests("youdao");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].fields.at("q"), "Open file");
+}
+
+TEST_F(Front, BatchKeepsLinesWhoseAnswerIsEmptyEmpty) {
+  LineTranslator& front = make_front("");
+  EXPECT_EQ(_console, "") << "no dictionary file, no dictionary line";
+  _server->script("youdao", {.body = Json{{"errorCode", "0"}, {"translation", {"打开\n "}}}});
+  _server->script("youdao", {.body = Json{{"errorCode", "113"}}});
+  EXPECT_EQ(front._translate_line_batch({"Open", "Close"}), (std::vector<std::string>{"打开", ""}));
+  EXPECT_EQ(_server->count("youdao"), 2u) << "one batch call and the client's own single fallback";
+}
+
+TEST_F(Front, PathwayIsReadAtEveryCall) {
+  LineTranslator& front = make_front(DICTIONARY);
+  const struct {
+    const char* pathway;
+    size_t youdao, mymemory;
+  } cases[] = {{"youdao", 1, 0}, {"mymemory", 0, 2}, {"deepl", 2, 0}};
+  for (const auto& c : cases) {
+    _config->set(cfg::TRANSLATION_PATHWAY, c.pathway);
+    const size_t youdao = _server->count("youdao"), mymemory = _server->count("mymemory");
+    EXPECT_EQ(front._translate_line_batch({"Open file", "Close all", "Save As"}),
+              (std::vector<std::string>{fake("Open file"), fake("Close all"), "另存为"}))
+        << c.pathway;
+    EXPECT_EQ(_server->count("youdao") - youdao, c.youdao) << c.pathway << ": batch requests";
+    EXPECT_EQ(_server->count("mymemory") - mymemory, c.mymemory) << c.pathway;
+  }
+}
+
+TEST_F(Front, SingleLinesInBothDirections) {
+  LineTranslator& front = make_front(DICTIONARY);
+  EXPECT_EQ(front._translate_line_direct(" Save As "), "另存为");
+  EXPECT_EQ(front._translate_line_direct("x"), "");
+  EXPECT_EQ(front._translate_line_direct("Open file"), fake("Open file"));
+  EXPECT_EQ(front._translate_zh2en_standalone("文件"), fake("文件", "en")) << "no dictionary for Chinese";
+  EXPECT_EQ(front._translate_zh2en_standalone("文"), "");
+  _config->set(cfg::TRANSLATION_PATHWAY, "mymemory");
+  EXPECT_EQ(front._translate_line_direct("Close all"), fake("Close all"));
+  EXPECT_EQ(front._translate_zh2en_standalone("你好"), fake("你好", "en"));
+  EXPECT_EQ(_server->count("youdao"), 2u);
+  EXPECT_EQ(_server->count("mymemory"), 2u);
+}
+
+TEST_F(Front, EmptyAnswersPrintOneLinePerPathway) {
+  LineTranslator& front = make_front("");
+  const struct {
+    const char* pathway;
+    const char* route;
+    ScriptedAnswer reply;
+    bool zh2en;
+    std::string console_end;  // the last console line
+  } cases[] = {
+      {"youdao", "youdao", {.body = Json{{"errorCode", "113"}}}, false, "[翻译-直接] 有道返回空: Open file\n"},
+      {"mymemory",
+       "mymemory",
+       {.body = Json{{"responseData", {{"translatedText", " "}}}, {"responseStatus", 200}}},
+       false,
+       "[翻译-直接] MyMemory未获有效翻译: Open file\n"},
+      {"mymemory",
+       "mymemory",
+       {.body = Json{{"responseData", {{"translatedText", " "}}}, {"responseStatus", 200}}},
+       true,
+       "[翻译-中译英] MyMemory未获有效翻译: 打开文件\n"},
+      {"youdao", "youdao", {.body = Json{{"errorCode", "113"}}}, true, ""},
+  };
+  for (const auto& c : cases) {
+    _config->set(cfg::TRANSLATION_PATHWAY, c.pathway);
+    _server->script(c.route, c.reply);
+    std::string result = "unset";
+    const std::string console = console_of([&] {
+      result = c.zh2en ? front._translate_zh2en_standalone("打开文件") : front._translate_line_direct("Open file");
+    });
+    EXPECT_EQ(result, "");
+    EXPECT_TRUE(console.ends_with(c.console_end)) << c.pathway << ": " << console;
+    if (c.console_end.empty()) {
+      EXPECT_EQ(console.find("[翻译-中译英]"), std::string::npos) << console;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,99 @@
+#include "app/provisioning.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const NAMES[] = {"QUORVANTIS_YOUDAO_APP_KEY",
+                             "QUORVANTIS_YOUDAO_APP_SECRET",
+                             "QUORVANTIS_YOUDAO_URL",
+                             "QUORVANTIS_PROXY_URL",
+                             "QUORVANTIS_MYMEMORY_URL",
+                             "QUORVANTIS_PROXY_CLIENT_ID",
+                             "QUORVANTIS_PROXY_CLIENT_SECRET",
+                             "QUORVANTIS_PROXY_BOOTSTRAP_LABEL",
+                             "QUORVANTIS_PROXY_BOOTSTRAP_SALT",
+                             "QUORVANTIS_PROXY_DEFAULT_SALT",
+                             "QUORVANTIS_CA_BUNDLE"};
+
+class SecretsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : NAMES) ::unsetenv(name);
+    _dir = fs::temp_directory_path() / ("qv_secrets_" + std::to_string(::getpid()));
+    fs::create_directories(_dir);
+    _file = _dir / "secrets";
+  }
+  void TearDown() override {
+    for (const char* name : NAMES) ::unsetenv(name);
+    fs::remove_all(_dir);
+  }
+  void write(const std::string& text, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
+    std::ofstream(_file) << text;
+    fs::permissions(_file, perms);
+  }
+  Provisioning load(std::string* console = nullptr) {
+    ::testing::internal::CaptureStdout();
+    Provisioning p = load_provisioning(_file);
+    const std::string shown = ::testing::internal::GetCapturedStdout();
+    if (console) *console = shown;
+    return p;
+  }
+  fs::path _dir, _file;
+};
+
+TEST_F(SecretsFile, FileGivesValuesAndTheEnvironmentWinsPerVariable) {
+  write(
+      "# test secrets\n"
+      "QUORVANTIS_YOUDAO_APP_KEY = key-from-file \n"
+      "QUORVANTIS_YOUDAO_APP_SECRET=secret=with=equals\r\n"
+      "QUORVANTIS_PROXY_URL=https://proxy.example\n"
+      "QUORVANTIS_PROXY_CLIENT_ID=from-file\n"
+      "not a setting\n"
+      "QUORVANTIS_UNKNOWN=ignored\n"
+      "\n");
+  ::setenv("QUORVANTIS_PROXY_CLIENT_ID", "from-env", 1);
+  ::setenv("QUORVANTIS_CA_BUNDLE", "/tmp/ca.pem", 1);
+  std::string console;
+  const Provisioning p = load(&console);
+  EXPECT_EQ(console, "");
+  EXPECT_EQ(p.youdao_app_key, "key-from-file");
+  EXPECT_EQ(p.youdao_app_secret, "secret=with=equals");
+  EXPECT_EQ(p.proxy_url, "https://proxy.example");
+  EXPECT_EQ(p.proxy_client_id, "from-env");
+  EXPECT_EQ(p.ca_bundle, "/tmp/ca.pem");
+  EXPECT_EQ(p.proxy_client_secret, "");
+  EXPECT_EQ(p.proxy_bootstrap_label, "") << "no built-in label";
+  EXPECT_EQ(p.proxy_default_salt, "") << "no built-in salt";
+  EXPECT_EQ(p.youdao_url, "https://openapi.youdao.com");
+  EXPECT_EQ(p.mymemory_url, "https://api.mymemory.translated.net");
+}
+
+TEST_F(SecretsFile, IsRefusedWhenOthersMayReadOrWriteIt) {
+  for (fs::perms extra : {fs::perms::group_read, fs::perms::others_read, fs::perms::others_write}) {
+    write("QUORVANTIS_YOUDAO_APP_SECRET=do-not-show\n", fs::perms::owner_read | fs::perms::owner_write | extra);
+    std::string console;
+    EXPECT_EQ(load(&console).youdao_app_secret, "");
+    EXPECT_EQ(console, "[配置] 密钥文件未采用（须为本用户所有且仅本用户可读写）: " + _file.string() + "\n");
+  }
+}
+
+TEST_F(SecretsFile, MissingFileGivesOnlyThePublicAddresses) {
+  std::string console;
+  const Provisioning p = load(&console);
+  EXPECT_EQ(console, "");
+  EXPECT_EQ(p.youdao_app_key, "");
+  EXPECT_EQ(p.proxy_url, "");
+  EXPECT_STREQ(set_or_not(p.youdao_app_key), "not set");
+  EXPECT_STREQ(set_or_not(p.youdao_url), "set");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,100 @@
+#include "translation/line_translator.h"
+
+#include <functional>
+
+#include "common/utf8.h"
+#include "translation/text_util.h"
+
+namespace qv {
+namespace {
+
+struct Outcome {
+  std::string text;   // trimmed answer
+  std::string error;  // set when the call raised
+};
+
+// Runs one client call; an error it raises counts as a failure of this line only.
+Outcome call(const std::function<std::string()>& fn) {
+  try {
+    return {text::trim(fn()), {}};
+  } catch (const std::exception& e) {
+    return {{}, e.what()};
+  }
+}
+
+// The answer, else one console line: `empty_line` (when given) for an empty answer, `error_line` for an error.
+std::string report(const Outcome& o, const std::string& empty_line, const std::string& error_line) {
+  if (!o.error.empty()) {
+    text::print_line(error_line + o.error);
+  } else if (o.text.empty() && !empty_line.empty()) {
+    text::print_line(empty_line);
+  }
+  return o.text;
+}
+
+}  // namespace
+
+LineTranslator::LineTranslator(std::shared_ptr<TextTranslator> translator, const std::filesystem::path& resource_folder)
+    : _translator(std::move(translator)), _local_dict(resource_folder / LocalDictionary::FILE_NAME) {}
+
+std::string LineTranslator::_pathway() const { return _translator->config.get(cfg::TRANSLATION_PATHWAY); }
+
+std::string LineTranslator::_translate_line_direct(const std::string& text) const {
+  const std::string line = text::trim(text);
+  if (utf8::length(line) < 2) return {};
+  if (auto hit = _local_dict.lookup(line)) return *hit;
+  const std::string head = text::first_chars(line, 50);
+  if (_pathway() == "mymemory") {
+    return report(call([&] { return _translator->_translate_mymemory_en2zh(line); }),
+                  "[翻译-直接] MyMemory未获有效翻译: " + head, "[翻译-直接] MyMemory错误: ");
+  }
+  return report(call([&] { return _translator->_translate_youdao(line); }), "[翻译-直接] 有道返回空: " + head,
+                "[翻译-直接] 有道错误: ");
+}
+
+std::vector<std::string> LineTranslator::_translate_line_batch(const std::vector<std::string>& texts) const {
+  std::vector<std::string> results(texts.size());
+  std::vector<size_t> positions;
+  std::vector<std::string> set_aside;
+  size_t hits = 0;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    std::string line = text::trim(texts[i]);
+    if (utf8::length(line) < 2) continue;
+    if (auto hit = _local_dict.lookup(line)) {
+      results[i] = *hit;
+      ++hits;
+    } else {
+      positions.push_back(i);
+      set_aside.push_back(std::move(line));
+    }
+  }
+  if (hits > 0)
+    text::print_line("[翻译-批量] 本地词库命中" + std::to_string(hits) + "/" + std::to_string(texts.size()) + "行");
+  if (set_aside.empty()) return results;
+
+  if (_pathway() == "youdao") {
+    try {
+      const std::vector<std::string> answers = _translator->_translate_youdao_batch(set_aside);
+      for (size_t k = 0; k < positions.size() && k < answers.size(); ++k)
+        results[positions[k]] = text::trim(answers[k]);
+      return results;
+    } catch (const std::exception& e) {
+      text::print_line(std::string("[翻译-批量] 有道批量失败，回退逐行: ") + e.what());
+    }
+  }
+  for (size_t k = 0; k < positions.size(); ++k) results[positions[k]] = _translate_line_direct(set_aside[k]);
+  return results;
+}
+
+std::string LineTranslator::_translate_zh2en_standalone(const std::string& text) const {
+  const std::string line = text::trim(text);
+  if (utf8::length(line) < 2) return {};
+  const std::string head = text::first_chars(line, 50);
+  if (_pathway() == "mymemory") {
+    return report(call([&] { return _translator->_translate_mymemory_zh2en(line); }),
+                  "[翻译-中译英] MyMemory未获有效翻译: " + head, "[翻译-中译英] MyMemory错误: ");
+  }
+  return report(call([&] { return _translator->_translate_youdao_zh2en(line); }), "", "[翻译-中译英] 有道错误: ");
+}
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+#pragma once
+// The optional local dictionary (local_dict.json in the resource folder): English lines and words with the
+// Chinese text to show for them. Read once, then only looked up, from any thread.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+class LocalDictionary {
+ public:
+  static constexpr const char* FILE_NAME = "local_dict.json";
+
+  LocalDictionary() = default;
+  // Reads `file` when it exists and prints how many entries it holds or why it could not be read.
+  // Entries whose value is not text are skipped.
+  explicit LocalDictionary(const std::filesystem::path& file);
+
+  bool loaded() const { return _local_dict_loaded; }
+  size_t size() const { return _local_dict.size(); }
+
+  // A trimmed line: the line itself, then in lower case, then word by word when every word is capitalised.
+  std::optional<std::string> lookup(std::string_view line) const;
+
+ private:
+  const std::string* _find(const std::string& key) const;
+
+  std::map<std::string, std::string, std::less<>> _local_dict;
+  bool _local_dict_loaded = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+#pragma once
+// Client of the MyMemory translation web service (GET "/get" with q and langpair).
+#include <memory>
+#include <string>
+
+#include "platform/http_client.h"
+
+namespace qv {
+
+struct MyMemoryResult {
+  std::string text;   // the translation as the service gave it
+  std::string error;  // why there is none; empty on success
+  bool ok() const { return error.empty(); }
+};
+
+class MyMemoryClient {
+ public:
+  static constexpr const char* ENGLISH = "en";
+  static constexpr const char* CHINESE_SIMPLIFIED = "zh-CN";
+  static constexpr const char* PATH = "/get";
+
+  MyMemoryClient(std::shared_ptr<const HttpClient> http, const std::string& base_url, std::string source,
+                 std::string target);
+
+  // One request, 10 s at most. A refused status or the service's quota warning is a failure, never a translation.
+  MyMemoryResult translate(const std::string& text) const;
+
+ private:
+  std::shared_ptr<const HttpClient> _http;
+  std::string _url;
+  std::string _langpair;
+};
+
+}  // namespace qv

@@ -1,0 +1,38 @@
+#pragma once
+// Client of the translation proxy: one enveloped, signed JSON POST per call.
+#include <memory>
+#include <string>
+
+#include "app/provisioning.h"
+#include "platform/http_client.h"
+
+namespace qv {
+
+struct ProxyAnswer {
+  std::string translation;  // "" on any failure
+  std::string diag;         // the call's one diagnostic line
+};
+
+class ProxyClient {
+ public:
+  static constexpr const char* PATH = "/api/translate";
+
+  ProxyClient(const Provisioning& provisioning, std::shared_ptr<const HttpClient> http);
+
+  // Without a provisioned address or shared secret it sends nothing and reports a ConfigError.
+  ProxyAnswer translate(const std::string& q, const std::string& from_lang, const std::string& to_lang,
+                        const std::string& domain) const;
+  // A plain JSON body without envelope to the same address, as the start-up self-test sends it.
+  HttpResponse post_plain(const std::string& json_body) const;
+
+ private:
+  ProxyAnswer _request(const std::string& q, const std::string& from_lang, const std::string& to_lang,
+                       const std::string& domain) const;
+
+  std::shared_ptr<const HttpClient> _http;
+  std::string _url;
+  std::string _machine_code;
+  std::string _secret;
+};
+
+}  // namespace qv

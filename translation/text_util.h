@@ -1,0 +1,24 @@
+#pragma once
+// Code-point text helpers shared by the translation services: trimming, prefixes and word cuts.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::text {
+
+// White space as Unicode counts it (ASCII blanks, no-break and ideographic spaces, line separators ...).
+bool is_space(char32_t c);
+std::string trim(std::string_view s);
+// The first `count` code points.
+std::string first_chars(std::string_view s, size_t count);
+// Cut at runs of white space; no empty words.
+std::vector<std::string> split_words(std::string_view s);
+// Line feeds, carriage returns and their pairs become single spaces.
+std::string join_line_breaks(std::string_view s);
+std::vector<std::string> split_lines(std::string_view s);  // at "\n", keeping empty parts
+// A service address: the base without trailing "/" followed by the path; empty when the base is empty.
+std::string join_url(std::string_view base, std::string_view path);
+// One console line, written whole.
+void print_line(std::string_view line);
+
+}  // namespace qv::text
