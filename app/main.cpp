@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/screen_translator_app.h"
+#include "app/self_test.h"
 #include "platform/components.h"
 #include "platform/info_box.h"
 #include "platform/single_instance.h"
@@ -58,13 +59,18 @@ int main(int argc, char** argv) {
     print_framed("缺少 Tk 图形界面库，请先安装：", {"Tk 8.6 (" + error + ")"});
     finish(1);
   }
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--self-test") {
+      qv::_startup_self_test();
+      break;
+    }
+
   static qv::platform::SingleInstance instance;
   if (!instance.acquire("Quorvantis_ScreenTranslator_SingleInstance")) {
     qv::platform::show_info_box("岚枢翻译", "程序已在运行中，不能重复启动。");
     finish(0);
   }
 
-  (void)argc;
   auto* app = new qv::ScreenTranslatorApp(interp);  // lives until the process ends
   watch_signals(interp, app);
   app->run();

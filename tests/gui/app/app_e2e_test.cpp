@@ -91,3 +91,65 @@ TEST_F(AppProcess, CloseButtonEndsWithStatusZero) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(AppProcess, SelfTestRunsBeforeTheGuardAgainstLoopbackServices) {
+  auto services = std::make_unique<ChildProcess>(
+      std::vector<std::string>{std::string(QV_BINARY_DIR) + "/tests/services/translation/fake_translation_server",
+                               "--dir", (home_ / "services").string()},
+      std::map<std::string, std::string>{}, home_ / "services.log");
+  ASSERT_TRUE(services->wait_for_output("FAKE_TRANSLATION_SERVER", 20s));
+  const std::string out = services->output();
+  const auto port = out.substr(out.find("port=") + 5, out.find(' ', out.find("port=")) - out.find("port=") - 5);
+  const auto ca = out.substr(out.find("ca=") + 3, out.find('\n', out.find("ca=")) - out.find("ca=") - 3);
+  const std::string base = "https://127.0.0.1:" + port;
+  const std::map<std::string, std::string> env{{"HOME", home_.string()},
+                                               {"XDG_RUNTIME_DIR", home_.string()},
+                                               {"QUORVANTIS_PROXY_URL", base},
+                                               {"QUORVANTIS_MYMEMORY_URL", base},
+                                               {"QUORVANTIS_CA_BUNDLE", ca},
+                                               {"QUORVANTIS_PROXY_CLIENT_ID", "qv-test-client"},
+                                               {"QUORVANTIS_PROXY_BOOTSTRAP_LABEL", "qv-test-label"},
+                                               {"QUORVANTIS_PROXY_DEFAULT_SALT", "20240101"}};
+
+  auto first = start("first.log");
+  ASSERT_TRUE(probe_.wait_for_window("Quorvantis Translate", 15000));
+  // A second start with the switch prints the whole self-test, then meets the single-instance box.
+  ChildProcess second({kExe, "--self-test"}, env, home_ / "self_test.log");
+  auto box = probe_.wait_for_window("岚枢翻译", 30000);
+  ASSERT_TRUE(box) << second.output();
+  const std::string log = second.output();
+  for (const char* line : {"[自检] Quorvantis 启动自检开始", " 存在=True", "[自检-2] ✅ ECS代理: 'hello' → '",
+                           "[自检-3] ✅ Tesseract", ": 'Hello World'", "[自检-5] ✅ MyMemory: '",
+                           "[自检-6] ✅ 管线: 'Artificial Intelligence' → '", "[自检-8] ✅ 屏幕捕获: 1280x800",
+                           "[自检] 启动自检完成"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("岚枢翻译 Quorvantis Translate 3.7.0"), std::string::npos) << "no banner: it never started";
+  run_capture({"xdotool", "mousemove", std::to_string(box->x + box->width / 2), std::to_string(box->y + 5)});
+  run_capture({"xdotool", "key", "Return"});
+  EXPECT_EQ(second.wait(10s), 0);
+
+  // Without a proxy address the proxy steps fail with their lines, and the self-test goes on.
+  ChildProcess offline({kExe, "--self-test"},
+                       {{"HOME", home_.string()},
+                        {"XDG_RUNTIME_DIR", home_.string()},
+                        {"QUORVANTIS_MYMEMORY_URL", "https://127.0.0.1:1"}},
+                       home_ / "offline.log");
+  ASSERT_TRUE(probe_.wait_for_window("岚枢翻译", 30000));
+  run_capture({"xdotool", "key", "Return"});
+  EXPECT_EQ(offline.wait(10s), 0);
+  EXPECT_NE(offline.output().find("[自检-2] ❌ ECS代理异常: "), std::string::npos) << offline.output();
+  EXPECT_NE(offline.output().find("[自检-5] ❌ MyMemory异常: "), std::string::npos) << offline.output();
+  EXPECT_NE(offline.output().find("[自检] 启动自检完成"), std::string::npos);
+
+  // A killed instance leaves no stale lock behind.
+  first->signal(SIGKILL);
+  first->wait(5s);
+  auto again = start("again.log");
+  EXPECT_TRUE(again->wait_for_output("岚枢翻译 Quorvantis Translate 3.7.0", 15s)) << again->output();
+}
+
+}  // namespace
+}  // namespace qv::test
