@@ -1,0 +1,34 @@
+#pragma once
+// The OCR engine: a B, G, R image in, one item per text line out (four corners, text, confidence), plus stage times.
+#include <opencv2/core.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::platform {
+
+struct OcrItem {
+  std::vector<cv::Point2d> box;  // four corners in pixels of the given image; any other count is a malformed item
+  std::string text;              // UTF-8
+  double confidence = 0.0;       // 0..1
+};
+
+struct OcrOutput {
+  std::vector<OcrItem> items;   // empty when no text was found
+  std::vector<double> timings;  // seconds per engine stage
+};
+
+class OcrEngine {
+ public:
+  virtual ~OcrEngine() = default;
+  // Safe from any thread: each engine runs one recognition at a time.
+  virtual OcrOutput recognize(const cv::Mat& bgr) = 0;
+  virtual std::string name() const = 0;     // the engine and its version
+  virtual std::string runtime() const = 0;  // the recognition model it runs
+};
+
+// A new engine for printed Chinese and English; null, with `error` set, when it or its language data is missing.
+std::shared_ptr<OcrEngine> create_ocr_engine(std::string& error);
+
+}  // namespace qv::platform

@@ -1,0 +1,25 @@
+#pragma once
+// The OCR step: the engine's items on an RGB image, filtered to English text, spaces restored, sparse lines split.
+#include <vector>
+
+#include "platform/image.h"
+#include "platform/ocr_engine.h"
+#include "recognition/layout_settings.h"
+#include "recognition/ocr_line.h"
+
+namespace qv {
+
+// The engine items that are confident (at least 0.3) English text, as axis-aligned lines with restored spaces.
+// Malformed items (not four corners, a corner that is not a finite number) are skipped; a confidence that is not a
+// number counts as 0.
+std::vector<OcrLine> filter_ocr_items(const std::vector<platform::OcrItem>& items);
+
+// Sum of the engine's stage durations; entries that are not finite numbers are left out.
+double total_seconds(const std::vector<double>& timings);
+
+// Runs `engine` (none: no text) on `region_img` and returns its kept items after the sparse-line split. Never
+// throws: a failure prints one console line and yields an empty list.
+std::vector<OcrLine> ocr_with_engine(platform::OcrEngine* engine, const Image& region_img,
+                                     const LayoutSettings& settings);
+
+}  // namespace qv

@@ -1,0 +1,230 @@
+#include "recognition/smart_range.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/utf8.h"
+#include "recognition/unicode_text.h"
+
+namespace qv {
+namespace {
+
+constexpr double kChunkPerHeight = 7.8;  // widest chunk (limit plus overlap) per pixel of strip height
+constexpr int kOverlap = 50;             // chunk overlap, and the margin around a text region
+constexpr int kMinLimit = 100;           // smallest chunk limit; also the merge distance of widened regions
+constexpr int kMaxLimit = 1200;
+constexpr int kDarkGreySum = 3 * 180;    // a pixel is dark when the mean of R, G and B is below 180
+constexpr double kBandTolerance = 15.0;  // px between an item's vertical centre and its band's
+constexpr double kFollowGapChars = 4.0;  // a line continues across gaps of at most this many characters
+constexpr int kBandMargin = 5;           // vertical margin of a followed line when its items are collected
+constexpr double kPhraseGapChars = 2.0;
+
+struct Band {
+  std::vector<OcrLine> items;
+  double centre = 0;
+};
+
+// The band of a line that touches the box, with how far it was followed.
+struct FollowedLine {
+  int left, right, top, bottom;
+};
+
+double centre_y(const OcrLine& item) { return (item.top + item.bottom) / 2.0; }
+double centre_x(const OcrLine& item) { return (item.left + item.right) / 2.0; }
+
+void sort_by_left(std::vector<OcrLine>& items) {
+  std::stable_sort(items.begin(), items.end(), [](const OcrLine& a, const OcrLine& b) { return a.left < b.left; });
+}
+
+// Items sorted by top join the current band while their centres stay within 15 px of its running centre.
+std::vector<Band> group_bands(const std::vector<OcrLine>& sorted_items) {
+  std::vector<Band> bands;
+  for (const OcrLine& item : sorted_items) {
+    const double c = centre_y(item);
+    if (!bands.empty() && std::abs(c - bands.back().centre) < kBandTolerance) {
+      bands.back().items.push_back(item);
+      bands.back().centre = (bands.back().centre + c) / 2.0;
+    } else {
+      bands.push_back({{item}, c});
+    }
+  }
+  return bands;
+}
+
+std::vector<Span> text_runs(const cv::Mat& rgb) {
+  std::vector<bool> dark(rgb.cols, false);
+  for (int y = 0; y < rgb.rows; ++y) {
+    const auto* row = rgb.ptr<cv::Vec3b>(y);
+    for (int x = 0; x < rgb.cols; ++x) {
+      if (row[x][0] + row[x][1] + row[x][2] < kDarkGreySum) dark[x] = true;
+    }
+  }
+  std::vector<Span> runs;
+  for (int x = 0; x < rgb.cols; ++x) {
+    if (!dark[x]) continue;
+    if (!runs.empty() && runs.back().end == x) {
+      runs.back().end = x + 1;
+    } else {
+      runs.push_back({x, x + 1});
+    }
+  }
+  return runs;
+}
+
+std::vector<Span> merged_regions(const std::vector<Span>& runs, int width) {
+  std::vector<Span> merged;
+  for (const Span& run : runs) {
+    const Span widened{std::max(0, run.start - kOverlap), std::min(width, run.end + kOverlap)};
+    if (!merged.empty() && widened.start - merged.back().end < kMinLimit) {
+      merged.back().end = widened.end;
+    } else {
+      merged.push_back(widened);
+    }
+  }
+  return merged;
+}
+
+bool overlaps_box(const OcrLine& item, const StripGeometry& g) {
+  return item.right > g.box_left && item.left < g.box_right;
+}
+
+FollowedLine follow(Band band, const StripGeometry& g) {
+  std::vector<OcrLine>& items = band.items;
+  sort_by_left(items);
+  size_t first = items.size(), last = 0;
+  double width_sum = 0;
+  size_t length_sum = 0;
+  int left = 0, right = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!overlaps_box(items[i], g)) continue;
+    if (first == items.size()) {
+      first = i;
+      left = items[i].left;
+      right = items[i].right;
+    }
+    last = i;
+    left = std::min(left, items[i].left);
+    right = std::max(right, items[i].right);
+    width_sum += items[i].right - items[i].left;
+    length_sum += utf8::length(items[i].text);
+  }
+  const double gap_limit = kFollowGapChars * width_sum / static_cast<double>(std::max<size_t>(length_sum, 1));
+  for (size_t j = last + 1; j < items.size(); ++j) {
+    if (items[j].left > g.box_right + g.reach || items[j].left - items[j - 1].right > gap_limit) break;
+    right = items[j].right;
+  }
+  for (size_t j = first; j-- > 0;) {
+    if (items[j].right < g.box_left - g.reach || items[j + 1].left - items[j].right > gap_limit) break;
+    left = items[j].left;
+  }
+  FollowedLine line{left, right, items.front().top, items.front().bottom};
+  for (const OcrLine& item : items) {
+    line.top = std::min(line.top, item.top);
+    line.bottom = std::max(line.bottom, item.bottom);
+  }
+  return line;
+}
+
+bool within(double v, double low, double high) { return v >= low && v <= high; }
+
+}  // namespace
+
+int chunk_width_limit(int strip_height) {
+  const int limit = static_cast<int>(std::floor(kChunkPerHeight * strip_height)) - kOverlap;
+  return std::min(std::max(kMinLimit, limit), kMaxLimit);
+}
+
+std::vector<Span> plan_text_pieces(const cv::Mat& rgb, int limit) {
+  std::vector<Span> pieces;
+  for (const Span& region : merged_regions(text_runs(rgb), rgb.cols)) {
+    if (region.end - region.start <= limit + kOverlap) {
+      pieces.push_back(region);
+      continue;
+    }
+    for (int start = region.start; start < region.end; start += limit)
+      pieces.push_back({start, std::min(start + limit + kOverlap, region.end)});
+  }
+  return pieces;
+}
+
+std::vector<OcrLine> drop_repeated_items(const std::vector<OcrLine>& items) {
+  std::vector<OcrLine> kept;
+  for (const OcrLine& item : items) {
+    const bool repeated = std::any_of(kept.begin(), kept.end(), [&](const OcrLine& k) {
+      return k.left == item.left && k.text == item.text;
+    });
+    if (!repeated) kept.push_back(item);
+  }
+  return kept;
+}
+
+std::optional<SmartRangeResult> analyse_strip(const std::vector<OcrLine>& items, const StripGeometry& g) {
+  if (items.empty()) return std::nullopt;
+  std::vector<OcrLine> by_top = items;
+  std::stable_sort(by_top.begin(), by_top.end(), [](const OcrLine& a, const OcrLine& b) { return a.top < b.top; });
+  std::vector<FollowedLine> followed;
+  for (const Band& band : group_bands(by_top)) {
+    const bool anchored = std::any_of(band.items.begin(), band.items.end(),
+                                      [&](const OcrLine& item) { return overlaps_box(item, g); });
+    if (anchored && within(band.centre, 0, g.height)) followed.push_back(follow(band, g));
+  }
+  if (followed.empty()) return std::nullopt;
+
+  SmartRangeResult result;
+  int min_left = followed.front().left, max_right = followed.front().right;
+  for (const FollowedLine& f : followed) {
+    min_left = std::min(min_left, f.left);
+    max_right = std::max(max_right, f.right);
+  }
+  result.smart_width = max_right - min_left;
+
+  std::vector<OcrLine> kept;
+  for (const OcrLine& item : items) {
+    const double cy = centre_y(item), cx = centre_x(item);
+    const bool in_line = std::any_of(followed.begin(), followed.end(), [&](const FollowedLine& f) {
+      return within(cy, f.top - kBandMargin, f.bottom + kBandMargin) && within(cx, f.left, f.right);
+    });
+    if (!within(cy, 0, g.height) || !in_line) continue;
+    kept.push_back({item.text, item.left + g.shift_x, item.top + g.shift_y, item.right + g.shift_x,
+                    item.bottom + g.shift_y});
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const OcrLine& a, const OcrLine& b) {
+    return a.top != b.top ? a.top < b.top : a.left < b.left;
+  });
+  for (const Band& band : group_bands(kept)) {
+    for (OcrLine& phrase : split_line_by_gaps(band.items, kPhraseGapChars)) result.lines.push_back(std::move(phrase));
+  }
+  return result;
+}
+
+std::vector<OcrLine> split_line_by_gaps(const std::vector<OcrLine>& line_items, double gap_factor) {
+  if (line_items.empty()) return {};
+  std::vector<OcrLine> items = line_items;
+  sort_by_left(items);
+  if (items.size() == 1) return {{trim(items.front().text), items.front().left, items.front().top,
+                                  items.front().right, items.front().bottom}};
+  double width_sum = 0;
+  size_t length_sum = 0;
+  for (const OcrLine& item : items) {
+    width_sum += item.right - item.left;
+    length_sum += utf8::length(item.text);
+  }
+  const double threshold = width_sum / static_cast<double>(std::max<size_t>(length_sum, 1)) * gap_factor;
+  std::vector<OcrLine> phrases;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const OcrLine& item = items[i];
+    if (i == 0 || item.left - items[i - 1].right > threshold) {
+      phrases.push_back({trim(item.text), item.left, item.top, item.right, item.bottom});
+      continue;
+    }
+    OcrLine& phrase = phrases.back();
+    phrase.text += " " + trim(item.text);
+    phrase.left = std::min(phrase.left, item.left);
+    phrase.top = std::min(phrase.top, item.top);
+    phrase.right = std::max(phrase.right, item.right);
+    phrase.bottom = std::max(phrase.bottom, item.bottom);
+  }
+  return phrases;
+}
+
+}  // namespace qv

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <opencv2/imgproc.hpp>
+#include <thread>
+
+#include "layout_fixture.h"
+#include "platform/ocr_engine.h"
+#include "platform/tesseract/panel_normalise.h"
+#include "recognition/recognizer.h"
+#include "scenes.h"
+
+namespace qv {
+namespace {
+
+std::shared_ptr<platform::OcrEngine> shared_engine() {
+  static const std::shared_ptr<platform::OcrEngine> engine = [] {
+    std::string error;
+    auto e = platform::create_ocr_engine(error);
+    EXPECT_TRUE(e) << error;
+    return e;
+  }();
+  return engine;
+}
+
+// The bounds of the pixels that differ from the background colour.
+cv::Rect ink_bounds(const Image& rgb, cv::Vec3b background) {
+  cv::Mat diff;
+  cv::absdiff(rgb.mat(), cv::Scalar(background[0], background[1], background[2]), diff);
+  cv::Mat grey;
+  cv::cvtColor(diff, grey, cv::COLOR_RGB2GRAY);
+  return cv::boundingRect(grey > 40);
+}
+
+TEST(OcrEngine, BoxesAreInPixelsOfTheGivenImage) {
+  test::SceneBuilder b("one label", 400, 120, {255, 255, 255});
+  b.label("Preferences", 100, 60, 16);
+  const test::Scene scene = b.build();
+  const platform::OcrOutput out = shared_engine()->recognize(rgb_to_bgr(scene.image));
+  ASSERT_EQ(out.items.size(), 1u);
+  const platform::OcrItem& item = out.items[0];
+  EXPECT_EQ(item.text.substr(0, 11), "Preferences");
+  EXPECT_GT(item.confidence, 0.8);
+  EXPECT_LE(item.confidence, 1.0);
+  const cv::Rect ink = ink_bounds(scene.image, {255, 255, 255});
+  ASSERT_EQ(item.box.size(), 4u);
+  EXPECT_NEAR(item.box[0].x, ink.x, 3);
+  EXPECT_NEAR(item.box[0].y, ink.y, 3);
+  EXPECT_NEAR(item.box[2].x, ink.x + ink.width, 3);
+  EXPECT_NEAR(item.box[2].y, ink.y + ink.height, 3);
+  EXPECT_EQ(out.timings.size(), 3u);
+}
+
+TEST(OcrEngine, BlankAndEmptyImagesHaveNoItems) {
+  const cv::Mat blank(200, 300, CV_8UC3, cv::Scalar(240, 240, 240));
+  EXPECT_TRUE(shared_engine()->recognize(blank).items.empty());
+  EXPECT_TRUE(shared_engine()->recognize(cv::Mat()).items.empty());
+  EXPECT_THROW(shared_engine()->recognize(cv::Mat(20, 20, CV_8UC4)), std::invalid_argument);
+}
+
+TEST(OcrEngine, CallsFromSeveralThreadsAreSerialised) {
+  test::SceneBuilder b("two rows", 400, 120, {255, 255, 255});
+  b.row().label("Restore the previous session", 10, 20, 15).row().label("Close", 10, 70, 15);
+  const cv::Mat bgr = rgb_to_bgr(b.build().image);
+  auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& item : shared_engine()->recognize(bgr).items) out.push_back(item.text);
+    return out;
+  };
+  const std::vector<std::string> alone = texts();
+  ASSERT_EQ(alone.size(), 2u);
+  std::vector<std::vector<std::string>> results(4);
+  std::vector<std::thread> threads;
+  for (auto& r : results) threads.emplace_back([&] { r = texts(); });
+  for (auto& t : threads) t.join();
+  for (const auto& r : results) EXPECT_EQ(r, alone);
+}
+
+TEST(OcrEngine, MissingLanguageDataGivesNoEngine) {
+  const auto empty = std::filesystem::temp_directory_path() / ("qv_no_tessdata_" + std::to_string(getpid()));
+  std::filesystem::create_directories(empty);
+  const char* old = getenv("TESSDATA_PREFIX");
+  const std::string saved = old ? old : "";
+  setenv("TESSDATA_PREFIX", empty.c_str(), 1);
+  std::string error;
+  const auto engine = platform::create_ocr_engine(error);
+  // The recognition component reports it once; every recognition then yields nothing, silently.
+  Config config(test::unused_settings_file());
+  std::unique_ptr<Recognizer> recognizer;
+  const std::string startup = test::printed_by([&] { recognizer = std::make_unique<Recognizer>(config); });
+  old ? setenv("TESSDATA_PREFIX", saved.c_str(), 1) : unsetenv("TESSDATA_PREFIX");
+  std::filesystem::remove_all(empty);
+  EXPECT_EQ(engine, nullptr);
+  EXPECT_NE(error.find("chi_sim+eng"), std::string::npos) << error;
+  EXPECT_NE(startup.find("[截图翻译] OCR引擎初始化失败: "), std::string::npos) << startup;
+  const Image page(cv::Mat(100, 200, CV_8UC3, cv::Scalar(255, 255, 255)));
+  EXPECT_EQ(test::printed_by([&] { EXPECT_TRUE(recognizer->_ocr_with_engine(page).empty()); }), "");
+}
+
+TEST(PanelNormalise, PanelsBecomeDarkTextOnWhite) {
+  // A blue bar with white text, a mid-grey button with black text, on a light page with dark text.
+  test::SceneBuilder b("panels", 400, 200, {240, 240, 240});
+  b.label("Page", 10, 10, 15, {20, 20, 20});
+  b.fill({0, 60, 400, 30}, {0, 122, 204}).label("Selected", 10, 66, 15, {255, 255, 255});
+  b.fill({10, 120, 120, 30}, {160, 160, 160}).label("Browse", 20, 126, 15, {0, 0, 0});
+  cv::Mat grey;
+  cv::cvtColor(b.build().image.mat(), grey, cv::COLOR_RGB2GRAY);
+  const cv::Mat out = platform::normalise_panels(grey);
+  for (const cv::Point background : {cv::Point(300, 30), cv::Point(300, 75), cv::Point(120, 145)})
+    EXPECT_GE(out.at<uchar>(background), 250) << background;
+  // The darkest pixel of each text is dark again: the bar's white text was inverted.
+  for (const cv::Rect text : {cv::Rect(10, 60, 100, 30), cv::Rect(20, 120, 80, 30), cv::Rect(10, 10, 60, 20)}) {
+    double darkest;
+    cv::minMaxLoc(out(text), &darkest);
+    EXPECT_LT(darkest, 60) << text;
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "layout_fixture.h"
+#include "recognition/recognizer.h"
+#include "scenes.h"
+
+namespace qv {
+namespace {
+
+using Lines = std::vector<OcrLine>;
+
+// One engine for the suite: loading the models takes a while.
+class OcrStep : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    config_ = new Config(test::unused_settings_file());
+    startup_ = test::printed_by([] { recognizer_ = new Recognizer(*config_); });
+  }
+  static void TearDownTestSuite() {
+    delete recognizer_;
+    delete config_;
+  }
+
+  static Lines ocr(const test::Scene& scene) {
+    Lines lines;
+    test::printed_by([&] { lines = recognizer_->_ocr_with_engine(scene.image); });
+    return lines;
+  }
+  static std::vector<std::string> texts(const Lines& lines) {
+    std::vector<std::string> out;
+    for (const OcrLine& l : lines) out.push_back(l.text);
+    return out;
+  }
+
+  static Config* config_;
+  static Recognizer* recognizer_;
+  static std::string startup_;
+};
+
+Config* OcrStep::config_ = nullptr;
+Recognizer* OcrStep::recognizer_ = nullptr;
+std::string OcrStep::startup_;
+
+const cv::Vec3b kWhite{255, 255, 255};
+
+TEST_F(OcrStep, ReportsTheEngineReady) {
+  ASSERT_TRUE(recognizer_->_ocr_engine());
+  EXPECT_NE(startup_.find("[截图翻译] OCR引擎已就绪: Tesseract"), std::string::npos) << startup_;
+}
+
+TEST_F(OcrStep, DialogLabelsAndButtonsComeBackApart) {
+  test::SceneBuilder b("dialog", 640, 300, {240, 240, 240});
+  b.row().label("File name:", 20, 40, 15).label("report_final.txt", 150, 40, 15);
+  b.row();
+  int x = 300;
+  for (const char* text : {"Save", "Cancel", "Help"}) {
+    b.fill({x, 200, 90, 28}, {218, 218, 218}).label(text, x + 20, 205, 15);
+    x += 110;
+  }
+  const Lines lines = ocr(b.build());
+  EXPECT_EQ(texts(lines), (std::vector<std::string>{"File name:", "report_final.txt", "Save", "Cancel", "Help"}));
+}
+
+TEST_F(OcrStep, SentenceIsOneLine) {
+  test::SceneBuilder b("sentence", 640, 300, kWhite);
+  b.label("The file could not be saved because the disk is full.", 20, 120, 15);
+  const test::Scene scene = b.build();
+  const Lines lines = ocr(scene);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, "The file could not be saved because the disk is full.");
+  const Rect drawn = scene.rows[0][0].box;
+  EXPECT_NEAR(lines[0].left, drawn.left, 3);
+  EXPECT_NEAR(lines[0].right, drawn.right(), 3);
+}
+
+TEST_F(OcrStep, MenuRowEndsAsOneItemPerWord) {
+  // As hover translation and the translate action use it: the step, the split once more, the refinement.
+  const std::vector<std::string> menu{"File", "Edit", "View", "Project", "Build", "Debug", "Tools", "Help"};
+  test::SceneBuilder b("menu", 640, 300, {240, 240, 240});
+  b.labels(menu, 10, 6, 20, 15);
+  const test::Scene scene = b.build();
+  Lines words;
+  test::printed_by([&] {
+    words = recognizer_->_refine_word_positions(recognizer_->_split_sparse_lines(recognizer_->_ocr_with_engine(scene.image)));
+  });
+  ASSERT_EQ(texts(words), menu);
+  for (size_t i = 0; i < menu.size(); ++i) {
+    const Rect drawn = scene.rows[0][i].box;
+    const int centre = (words[i].left + words[i].right) / 2;
+    EXPECT_TRUE(centre > drawn.left && centre < drawn.right()) << menu[i] << " centred at " << centre;
+  }
+}
+
+TEST_F(OcrStep, LightTextOnDarkAndOnColouredButtons) {
+  test::SceneBuilder dark("dark", 640, 300, {40, 42, 46});
+  dark.row().label("Open Recent Project", 20, 30, 15, {225, 228, 232});
+  dark.row().label("Terminal", 20, 90, 15, {225, 228, 232}).label("Debug Console", 300, 90, 15, {225, 228, 232});
+  EXPECT_EQ(texts(ocr(dark.build())), (std::vector<std::string>{"Open Recent Project", "Terminal", "Debug Console"}));
+
+  test::SceneBuilder buttons("buttons", 640, 300, {250, 250, 250});
+  buttons.label("Choose how you want to continue", 20, 20, 15);
+  buttons.fill({20, 80, 180, 36}, {0, 120, 212}).label("Sign in", 80, 88, 15, kWhite);
+  buttons.fill({230, 80, 180, 36}, {16, 124, 16}).label("Create account", 260, 88, 15, kWhite);
+  EXPECT_EQ(texts(ocr(buttons.build())),
+            (std::vector<std::string>{"Choose how you want to continue", "Sign in", "Create account"}));
+}
+
+TEST_F(OcrStep, MixedLinesPassWhileMostlyChineseOnesAreDropped) {
+  test::SceneBuilder b("mixed", 640, 300, kWhite);
+  b.row().label("打开 Preferences 窗口", 20, 30, 15, {0, 0, 0}, test::kCjkFont);
+  b.row().label("选择 Export Settings 选项", 20, 90, 15, {0, 0, 0}, test::kCjkFont);
+  b.row().label("打开文件夹 OK", 20, 150, 15, {0, 0, 0}, test::kCjkFont);  // 5 ideographs in 8 characters
+  EXPECT_EQ(texts(ocr(b.build())), (std::vector<std::string>{"打开 Preferences 窗口", "选择 Export Settings 选项"}));
+}
+
+TEST_F(OcrStep, PrintsWhatItKeptAndSplit) {
+  test::SceneBuilder b("labels", 400, 300, kWhite);
+  b.labels({"Undo", "Redo"}, 20, 20, 200, 15);
+  std::string out;
+  test::Scene scene = b.build();
+  out = test::printed_by([&] { recognizer_->_ocr_with_engine(scene.image); });
+  EXPECT_NE(out.find("[OCR] 识别2项 → 拆分后2项, 耗时0."), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,260 @@
+#include "scenes.h"
+
+#include <algorithm>
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+
+#include "common/utf8.h"
+
+namespace qv::test {
+
+SceneBuilder::SceneBuilder(std::string name, int width, int height, cv::Vec3b background) {
+  _scene.name = std::move(name);
+  _scene.image = Image(cv::Mat(height, width, CV_8UC3, cv::Scalar(background[0], background[1], background[2])));
+}
+
+platform::TextRenderer& SceneBuilder::_renderer(const char* family, int px) {
+  auto& renderer = _renderers[{family, px}];
+  if (!renderer) {
+    const auto face = platform::find_font(family);
+    if (!face) throw std::runtime_error(std::string("no font for ") + family);
+    renderer = std::make_unique<platform::TextRenderer>(*face, px);
+  }
+  return *renderer;
+}
+
+SceneBuilder& SceneBuilder::fill(const Rect& rect, cv::Vec3b c) {
+  cv::rectangle(_scene.image.mat(), cv::Rect(rect.left, rect.top, rect.width, rect.height),
+                cv::Scalar(c[0], c[1], c[2]), cv::FILLED);
+  return *this;
+}
+
+SceneBuilder& SceneBuilder::row() {
+  _scene.rows.emplace_back();
+  return *this;
+}
+
+int SceneBuilder::text_width(const std::string& text, int px, const char* family) {
+  return _renderer(family, px).width(text);
+}
+
+SceneBuilder& SceneBuilder::label(const std::string& text, int x, int y, int px, cv::Vec3b colour,
+                                  const char* family) {
+  platform::TextRenderer& renderer = _renderer(family, px);
+  renderer.draw(_scene.image, x, y, text, colour);
+  if (_scene.rows.empty()) row();
+  _scene.rows.back().push_back({text, Rect{x, y, renderer.width(text), renderer.line_height()}});
+  return *this;
+}
+
+SceneBuilder& SceneBuilder::labels(const std::vector<std::string>& texts, int x, int y, int gap, int px,
+                                   cv::Vec3b colour, const char* family) {
+  for (const std::string& text : texts) {
+    label(text, x, y, px, colour, family);
+    x += text_width(text, px, family) + gap;
+  }
+  return *this;
+}
+
+Scene SceneBuilder::build(bool mixed) {
+  _scene.mixed = mixed;
+  return _scene;
+}
+
+std::string expected_text(const Scene& scene) {
+  std::string out;
+  for (const auto& row : scene.rows) {
+    if (!out.empty()) out += "\n";
+    for (size_t i = 0; i < row.size(); ++i) out += (i ? " " : "") + row[i].text;
+  }
+  return out;
+}
+
+std::string recognised_text(const Scene& scene, const std::vector<OcrLine>& lines) {
+  std::vector<std::vector<OcrLine>> rows(scene.rows.size());
+  std::vector<OcrLine> strays;
+  for (const OcrLine& line : lines) {
+    const int cy = (line.top + line.bottom) / 2;
+    auto row = std::find_if(scene.rows.begin(), scene.rows.end(), [&](const std::vector<SceneLabel>& labels) {
+      return std::any_of(labels.begin(), labels.end(),
+                         [&](const SceneLabel& l) { return cy >= l.box.top && cy < l.box.bottom(); });
+    });
+    if (row == scene.rows.end()) {
+      strays.push_back(line);
+    } else {
+      rows[row - scene.rows.begin()].push_back(line);
+    }
+  }
+  for (const OcrLine& stray : strays) rows.push_back({stray});
+  std::string out;
+  for (auto& row : rows) {
+    std::stable_sort(row.begin(), row.end(), [](const OcrLine& a, const OcrLine& b) { return a.left < b.left; });
+    if (&row != &rows.front()) out += "\n";
+    for (size_t i = 0; i < row.size(); ++i) out += (i ? " " : "") + row[i].text;
+  }
+  return out;
+}
+
+size_t edit_distance(const std::string& a, const std::string& b) {
+  const std::u32string x = utf8::decode(a), y = utf8::decode(b);
+  std::vector<size_t> previous(y.size() + 1), current(y.size() + 1);
+  for (size_t j = 0; j <= y.size(); ++j) previous[j] = j;
+  for (size_t i = 1; i <= x.size(); ++i) {
+    current[0] = i;
+    for (size_t j = 1; j <= y.size(); ++j)
+      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (x[i - 1] != y[j - 1])});
+    std::swap(previous, current);
+  }
+  return previous[y.size()];
+}
+
+namespace {
+
+const cv::Vec3b kWindow{240, 240, 240};
+const cv::Vec3b kButton{218, 218, 218};
+const cv::Vec3b kInk{20, 20, 20};
+const cv::Vec3b kDark{40, 42, 46};
+const cv::Vec3b kLight{225, 228, 232};
+
+Scene dialog() {
+  SceneBuilder b("dialog 640x300", 640, 300, kWindow);
+  b.fill({0, 0, 640, 30}, {250, 250, 250}).row().label("Save Changes", 12, 7, 14, kInk);
+  b.row().label("The file could not be saved because the disk is full.", 20, 50, 15, kInk);
+  b.row().label("Do you want to save the changes to another location?", 20, 80, 15, kInk);
+  b.row().label("File name:", 20, 130, 14, kInk).label("report_final.txt", 140, 130, 14, kInk);
+  b.row().label("Save as type:", 20, 165, 14, kInk).label("Text Documents", 140, 165, 14, kInk);
+  b.row();
+  int x = 330;
+  for (const char* text : {"Save", "Cancel", "Help"}) {
+    b.fill({x, 240, 86, 28}, kButton);
+    b.label(text, x + (86 - b.text_width(text, 14)) / 2, 245, 14, kInk);
+    x += 100;
+  }
+  return b.build();
+}
+
+Scene menus() {
+  SceneBuilder b("menu bar 640x300", 640, 300, kWindow);
+  b.row().labels({"File", "Edit", "View", "Project", "Build", "Debug", "Tools", "Window", "Help"}, 10, 6, 20, 14,
+                 kInk);
+  b.fill({0, 32, 640, 34}, {228, 228, 228});
+  b.row().labels({"New", "Open", "Save", "Undo", "Redo", "Find", "Replace"}, 14, 41, 26, 13, kInk);
+  b.row().label("Recent Files", 20, 90, 14, kInk);
+  b.row().label("Clear the list of recently opened projects", 20, 120, 14, kInk);
+  b.row().label("Show hidden files and folders", 20, 150, 14, kInk);
+  b.fill({0, 270, 640, 30}, {0, 122, 204});
+  b.row().label("Ready", 10, 276, 13, {255, 255, 255}).label("Line 42, Column 17", 420, 276, 13, {255, 255, 255});
+  return b.build();
+}
+
+Scene settings_list() {
+  SceneBuilder b("settings list 400x300", 400, 300, {255, 255, 255});
+  const char* rows[] = {"Font size", "Line spacing", "Show line numbers", "Word wrap", "Highlight current line",
+                        "Auto save every five minutes", "Restore the previous session"};
+  int y = 14;
+  for (const char* text : rows) {
+    b.row().label(text, 16, y, 14, kInk);
+    y += 40;
+  }
+  return b.build();
+}
+
+Scene dark_editor() {
+  SceneBuilder b("light on dark 640x300", 640, 300, kDark);
+  b.row().label("Explorer", 16, 12, 14, kLight).label("Open Recent Project", 250, 12, 14, kLight);
+  const char* left[] = {"Source Control", "Run and Debug", "Extensions", "Terminal", "Problems"};
+  const char* right[] = {"No folder opened", "Clone a repository", "Install additional tools", "Output",
+                         "Debug Console"};
+  for (int i = 0; i < 5; ++i) {
+    b.row().label(left[i], 16, 60 + 44 * i, 14, kLight).label(right[i], 250, 60 + 44 * i, 14, kLight);
+  }
+  return b.build();
+}
+
+Scene small_type() {
+  SceneBuilder b("small type 400x300", 400, 300, kWindow);
+  const char* rows[] = {"Check for updates automatically", "Send anonymous usage statistics",
+                        "Use hardware acceleration when available", "Language and region", "Keyboard shortcuts",
+                        "Reset all settings to default"};
+  int y = 12;
+  for (const char* text : rows) {
+    b.row().label(text, 12, y, 12, kInk);
+    y += 30;
+  }
+  b.row().label("Version 3.7.0", 12, 250, 11, {90, 90, 90});
+  return b.build();
+}
+
+Scene coloured_buttons() {
+  SceneBuilder b("coloured buttons 640x300", 640, 300, {250, 250, 250});
+  b.row().label("Choose how you want to continue", 20, 20, 16, kInk);
+  const cv::Vec3b white{255, 255, 255};
+  b.row();
+  b.fill({20, 80, 180, 36}, {0, 120, 212}).label("Sign in", 20 + (180 - b.text_width("Sign in", 15)) / 2, 88, 15,
+                                                   white);
+  b.fill({230, 80, 180, 36}, {16, 124, 16})
+      .label("Create account", 230 + (180 - b.text_width("Create account", 15)) / 2, 88, 15, white);
+  b.fill({440, 80, 180, 36}, {196, 43, 28}).label("Delete", 440 + (180 - b.text_width("Delete", 15)) / 2, 88, 15,
+                                                    white);
+  b.row().label("Forgot your password?", 20, 150, 14, {0, 90, 180});
+  b.row().label("Terms of use", 20, 250, 13, {96, 96, 96}).label("Privacy statement", 200, 250, 13, {96, 96, 96});
+  return b.build();
+}
+
+Scene sidebar_and_selection() {
+  SceneBuilder b("sidebar and selection 640x300", 640, 300, {255, 255, 255});
+  b.fill({0, 0, 180, 300}, {45, 45, 48});
+  b.row().label("Library", 20, 16, 14, kLight).label("Recent documents", 200, 14, 20, kInk, "DejaVu Sans:bold");
+  b.row().label("Downloads", 20, 66, 14, kLight);
+  b.fill({180, 60, 460, 24}, {51, 153, 255}).label("Quarterly report.docx", 200, 64, 14, {255, 255, 255});
+  b.row().label("Shared with me", 20, 106, 14, kLight).label("Meeting notes.txt", 200, 104, 14, kInk);
+  b.row().label("Trash", 20, 146, 14, kLight).label("Budget summary.xlsx", 200, 144, 14, kInk);
+  b.row().label("Storage almost full", 20, 266, 12, {200, 200, 200}).label("Sort by name", 200, 266, 13, kInk);
+  return b.build();
+}
+
+Scene form() {
+  SceneBuilder b("form 400x300", 400, 300, kWindow);
+  b.row().label("Profile picture", 16, 20, 14, kInk);
+  b.fill({220, 14, 110, 30}, {160, 160, 160}).label("Browse", 220 + (110 - b.text_width("Browse", 14)) / 2, 20, 14,
+                                                    kInk);
+  b.row().label("Remember me on this computer", 16, 70, 14, kInk);
+  b.fill({0, 180, 400, 120}, kDark);
+  b.row().label("Email address", 16, 196, 14, kLight);
+  b.fill({16, 230, 260, 30}, {255, 255, 255});
+  b.row().label("user@example.com", 24, 236, 14, kInk);
+  return b.build();
+}
+
+Scene mixed_wide() {
+  SceneBuilder b("mixed 640x300", 640, 300, kWindow);
+  const char* rows[] = {"打开 Preferences 窗口", "选择 Export Settings 选项", "点击 Save As 并输入 file name",
+                        "Build Output 显示 3 errors", "在 Terminal 中运行 make install"};
+  int y = 20;
+  for (const char* text : rows) {
+    b.row().label(text, 20, y, 15, kInk, kCjkFont);
+    y += 52;
+  }
+  return b.build(true);
+}
+
+Scene mixed_narrow() {
+  SceneBuilder b("mixed 400x300", 400, 300, {255, 255, 255});
+  const char* rows[] = {"使用 Git 提交 Changes", "Open Folder 打开文件夹", "Debug 模式 Breakpoints",
+                        "New Window 新窗口"};
+  int y = 24;
+  for (const char* text : rows) {
+    b.row().label(text, 16, y, 15, kInk, kCjkFont);
+    y += 64;
+  }
+  return b.build(true);
+}
+
+}  // namespace
+
+std::vector<Scene> benchmark_scenes() {
+  return {dialog(),  menus(),        settings_list(),         dark_editor(), small_type(), coloured_buttons(),
+          form(),    mixed_wide(),   sidebar_and_selection(), mixed_narrow()};
+}
+
+}  // namespace qv::test

@@ -1,0 +1,64 @@
+#pragma once
+// Screen images rendered at test time with known text, for the real-OCR tests and the recognition benchmark.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+#include "platform/text_render.h"
+#include "recognition/ocr_line.h"
+
+namespace qv::test {
+
+// One rendered label: its text and the box of its line (pen position, advance width, line height).
+struct SceneLabel {
+  std::string text;
+  Rect box;
+};
+
+struct Scene {
+  std::string name;
+  bool mixed = false;  // Chinese and English
+  Image image;         // RGB
+  std::vector<std::vector<SceneLabel>> rows;  // labels by screen row, each row left to right
+};
+
+inline const char* kLatinFont = "DejaVu Sans";
+inline const char* kCjkFont = "WenQuanYi Micro Hei";
+
+class SceneBuilder {
+ public:
+  SceneBuilder(std::string name, int width, int height, cv::Vec3b background);
+  SceneBuilder& fill(const Rect& rect, cv::Vec3b colour);
+  // Starts a new screen row; the labels that follow belong to it.
+  SceneBuilder& row();
+  // Draws `text` with its line box's top-left corner at (x, y) and records it in the current row.
+  SceneBuilder& label(const std::string& text, int x, int y, int px, cv::Vec3b colour = {0, 0, 0},
+                      const char* family = kLatinFont);
+  // Labels laid out left to right from (x, y) with `gap` pixels between them, all in the current row.
+  SceneBuilder& labels(const std::vector<std::string>& texts, int x, int y, int gap, int px,
+                       cv::Vec3b colour = {0, 0, 0}, const char* family = kLatinFont);
+  int text_width(const std::string& text, int px, const char* family = kLatinFont);
+  Scene build(bool mixed = false);
+
+ private:
+  platform::TextRenderer& _renderer(const char* family, int px);
+
+  Scene _scene;
+  std::map<std::pair<std::string, int>, std::unique_ptr<platform::TextRenderer>> _renderers;
+};
+
+// The fixed scenes: English interface text (dialogs, menus, lists, light on dark, small type, coloured buttons)
+// and mixed Chinese and English lines, as 640x300 and 400x300 crops.
+std::vector<Scene> benchmark_scenes();
+
+// Text of each scene row (labels joined by single spaces), rows joined by line breaks.
+std::string expected_text(const Scene& scene);
+// The same layout made from recognised items: each item goes to the row whose labels its vertical centre lies
+// in (items in no row form rows of their own, after the others), each row's items left to right.
+std::string recognised_text(const Scene& scene, const std::vector<OcrLine>& lines);
+// Levenshtein distance between two texts, counted in code points.
+size_t edit_distance(const std::string& a, const std::string& b);
+
+}  // namespace qv::test

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "recognition/dp_word_split.h"
+#include "recognition/space_restore.h"
+
+namespace qv {
+namespace {
+
+TEST(SpaceRestore, BoundaryRulesAndDictionarySplit) {
+  struct Case {
+    const char* text;
+    int box_width;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"camelCase", 0, "camel Case"},
+      {"HTMLFile", 0, "HTML File"},
+      {"abc123", 0, "abc 123"},
+      {"123abc", 0, "123 abc"},
+      {"iPhone12Pro", 0, "i Phone 12 Pro"},
+      {"abc１２３", 0, "abc １２３"},  // full-width digits are decimal digits too
+      {"camelCase", 900, "camel Case"},  // a rule that inserts a space wins over the dictionary
+      {"file_name", 900, "file_name"},
+      {"readme.txt", 900, "readme.txt"},
+      {"aB1", 900, "aB1"},  // parts of 3 characters never change
+      {"Helloworld", 90, "Helloworld"},  // 9.0 px per character is not above 9
+      {"Helloworld", 91, "Hello world"},
+      {"helloworld", 0, "helloworld"},  // no width, no dictionary split
+      {"another", 200, "a not her"},
+      {"saveas", 200, "save as"},
+      {"settings", 200, "settings"},
+      {"toolbar", 200, "toolbar"},
+      {"HELLOWORLD", 200, "Hello world"},
+      {"OK Helloworld", 130, "OK Hello world"},  // the part's share: 130 * 10 / 13 = 100 px, 10 px each
+      {"OK Helloworld", 117, "OK Helloworld"},   // 117 * 10 / 13 = 90 px, 9 px each
+      {"Open  File", 0, "Open  File"},           // runs of spaces survive
+      {"Größe", 900, "Größe"},
+      {"x", 900, "x"},
+      {"", 900, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(restore_ocr_spaces(c.text, c.box_width), c.expected) << c.text << " in " << c.box_width << " px";
+  }
+}
+
+TEST(DictionarySplit, ShortestFirstWordAmongCompleteDivisions) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"helloworld", {"hello", "world"}},
+      {"another", {"a", "not", "her"}},
+      {"saveas", {"save", "as"}},
+      {"isnot", {"is", "not"}},  // "i" is listed but leaves "snot", which cannot be divided
+      {"settings", {"settings"}},
+      {"xyz", {}},
+      {"openfilex", {}},  // a run is split only when every letter falls into a listed word
+  };
+  for (const Case& c : cases) EXPECT_EQ(dp_word_split(c.text), c.words) << c.text;
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "layout_fixture.h"
+#include "recognition/sparse_lines.h"
+
+namespace qv {
+namespace {
+
+using Lines = std::vector<OcrLine>;
+
+Lines split(const Lines& items, const LayoutSettings& settings = test::default_layout()) {
+  Lines out;
+  test::printed_by([&] { out = split_sparse_lines(items, settings); });
+  return out;
+}
+
+TEST(SparseLines, JoinsSmallGapsAndCutsLargeOnes) {
+  struct Case {
+    const char* name;
+    Lines items, expected;
+  };
+  const OcrLine hello{"Hello", 0, 0, 50, 20}, world{"world", 56, 0, 106, 20};
+  const Case cases[] = {
+      {"one small gap: fallback threshold 20", {hello, world}, {{"Hello world", 0, 0, 106, 20}}},
+      {"a label far to the right", {world, {"Version", 300, 0, 370, 20}, hello},
+       {{"Hello world", 0, 0, 106, 20}, {"Version", 300, 0, 370, 20}}},
+      {"gap wider than a word", {{"Name", 0, 0, 40, 20}, {"Value", 100, 0, 150, 20}},
+       {{"Name", 0, 0, 40, 20}, {"Value", 100, 0, 150, 20}}},
+      {"evenly spaced labels",
+       {{"Alpha", 0, 0, 50, 20}, {"Beta", 70, 0, 110, 20}, {"Gamma", 130, 0, 180, 20}, {"Delta", 200, 0, 250, 20}},
+       {{"Alpha", 0, 0, 50, 20}, {"Beta", 70, 0, 110, 20}, {"Gamma", 130, 0, 180, 20}, {"Delta", 200, 0, 250, 20}}},
+      // Same x, tops 10 apart (< 0.55 * 20): one line; the negative gap merges them, and the cluster ends at the
+      // right of the last item in left order, not at the largest right.
+      {"overlapping boxes on one line", {{"Alpha", 0, 10, 50, 30}, {"Beta", 0, 20, 40, 40}},
+       {{"Alpha Beta", 0, 10, 40, 40}}},
+      {"tops 11 apart: two lines", {{"Alpha", 0, 10, 50, 30}, {"Beta", 0, 21, 40, 41}},
+       {{"Alpha", 0, 10, 50, 30}, {"Beta", 0, 21, 40, 41}}},
+      {"low items: the 5 px minimum tolerance", {{"ab", 0, 0, 20, 4}, {"cd", 24, 4, 44, 8}}, {{"ab cd", 0, 0, 44, 8}}},
+      {"low items 5 px apart: two lines", {{"ab", 0, 0, 20, 4}, {"cd", 24, 5, 44, 9}},
+       {{"ab", 0, 0, 20, 4}, {"cd", 24, 5, 44, 9}}},
+      // Only a line's first item is compared: Gamma is near Beta but 16 px below Alpha.
+      {"grouped by the first item", {{"Alpha", 0, 0, 50, 20}, {"Beta", 60, 8, 100, 28}, {"Gamma", 120, 16, 170, 36}},
+       {{"Alpha Beta", 0, 0, 100, 28}, {"Gamma", 120, 16, 170, 36}}},
+      {"a one-character line passes", {{"x", 0, 0, 10, 20}}, {{"x", 0, 0, 10, 20}}},
+      {"a one-character cluster is dropped", {{"Version", 0, 0, 70, 20}, {"x", 300, 0, 310, 20}},
+       {{"Version", 0, 0, 70, 20}}},
+      {"blank texts are left out of a cluster", {hello, {"  ", 52, 0, 54, 20}, world}, {{"Hello world", 0, 0, 106, 20}}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(split(c.items), c.expected);
+  }
+}
+
+TEST(SparseLines, MenuRowsPassItemByItem) {
+  // Close together, these would merge; as menu words they stay apart, untouched, in joining order.
+  const Lines menu{{"File", 0, 0, 30, 20}, {"Edit ", 35, 0, 60, 20}, {"Help", 65, 0, 95, 20}, {" ", 97, 0, 99, 20}};
+  std::string out;
+  Lines result;
+  out = test::printed_by([&] { result = split_sparse_lines(menu, test::default_layout()); });
+  EXPECT_EQ(result, Lines(menu.begin(), menu.begin() + 3));
+  EXPECT_NE(out.find("[间距分析] 菜单词检测: ['File', 'Edit ', 'Help', ' '] → 逐词拆分 (菜单词3/3=100%)"),
+            std::string::npos)
+      << out;
+
+  LayoutSettings off = test::default_layout();
+  off.enable_menu_words = false;
+  EXPECT_EQ(split(menu, off), (Lines{{"File Edit Help", 0, 0, 99, 20}}));
+
+  // One menu word in three is not a menu row.
+  EXPECT_EQ(split({{"File", 0, 0, 30, 20}, {"quick", 35, 0, 70, 20}, {"brown", 75, 0, 110, 20}}),
+            (Lines{{"File quick brown", 0, 0, 110, 20}}));
+}
+
+TEST(SparseLines, LeavesItsInputUnchanged) {
+  const Lines items{{"world", 56, 0, 106, 20}, {"Hello", 0, 0, 50, 20}};
+  const Lines copy = items;
+  split(items);
+  EXPECT_EQ(items, copy);
+}
+
+}  // namespace
+}  // namespace qv
