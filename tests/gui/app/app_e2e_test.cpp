@@ -153,3 +153,18 @@ TEST_F(AppProcess, SelfTestRunsBeforeTheGuardAgainstLoopbackServices) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(AppProcess, MissingDisplayEndsWithStatusOneAndANotice) {
+  ChildProcess app({kExe}, {{"HOME", home_.string()}, {"XDG_RUNTIME_DIR", home_.string()}, {"DISPLAY", ":999"}},
+                   home_ / "nodisplay.log");
+  EXPECT_EQ(app.wait(10s), 1);
+  const std::string out = app.output();
+  EXPECT_EQ(out.rfind(std::string(60, '=') + "\n缺少依赖库，请先安装：\n", 0), 0u) << out;
+  EXPECT_FALSE(fs::exists(home_ / ".quorvantis_user_config.json"));
+}
+
+}  // namespace
+}  // namespace qv::test
