@@ -1,7 +1,7 @@
 # Every outside library the project links, found once here.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-pkg_check_modules(TCLTK REQUIRED IMPORTED_TARGET tcl tk)
+pkg_check_modules(TCLTK REQUIRED IMPORTED_TARGET tcl8.6 tk8.6)
 pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xtst xrandr xcomposite xfixes)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
