@@ -41,6 +41,7 @@ class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost {
   void start_range_mark() override;
 
   Config& config() override { return config_; }
+  TextTranslator* translator() override { return translator_.get(); }
   bool enabled() const override { return state_.enabled; }
 
   // HoverTriggerHost: read on the mouse-hook and timer threads.

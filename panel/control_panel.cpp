@@ -37,7 +37,10 @@ ControlPanel::ControlPanel(std::shared_ptr<tk::Interp> interp, PanelHost& app)
   build_status_card();
   build_buttons();
   build_footer();
+  _settings_win = std::make_unique<SettingsWindow>(tk_, static_cast<SettingsHost&>(*this));
 }
+
+std::filesystem::path ControlPanel::resource_dir() const { return platform::resource_dir(); }
 
 void ControlPanel::set_icon() {
   // The ICO file in the resource folder, else in the folder above it; the default icon stays when neither loads.
@@ -169,7 +172,7 @@ void ControlPanel::_enter_minimal_mode() {
   std::cout << "[迷你模式] 迷你条尚未提供，主窗口保持显示" << std::endl;
 }
 
-void ControlPanel::_open_settings() { std::cout << "[设置] 设置窗口尚未提供" << std::endl; }
+void ControlPanel::_open_settings() { _settings_win->_open_settings(); }
 
 void ControlPanel::_open_url(const std::string& url) {
   if (!platform::open_with_default_app(url)) std::cout << "[主窗口] 无法打开网址: " << url << std::endl;

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "panel/panel_host.h"
+#include "panel/settings_host.h"
+#include "panel/settings_window.h"
 #include "tk/interp.h"
 
 namespace qv {
 
-class ControlPanel {
+class ControlPanel : private SettingsHost {
  public:
   // Builds the main window inside the (withdrawn) root window.
   ControlPanel(std::shared_ptr<tk::Interp> interp, PanelHost& app);
@@ -21,7 +23,7 @@ class ControlPanel {
   void _enter_minimal_mode();
   void _open_url(const std::string& url);
   void _open_settings();
-  void refresh_hotkey_display();
+  void refresh_hotkey_display() override;
   // The window's close button.
   void _on_close();
 
@@ -35,11 +37,18 @@ class ControlPanel {
   std::string button(const std::string& path, const std::string& text, const char* fg, const char* bg,
                      const char* active_bg, std::function<void()> command);
 
+  // What the settings window asks of the panel.
+  Config& config() override { return app_.config(); }
+  TextTranslator* translator() override { return app_.translator(); }
+  void refresh_pathway_line() override { update_stats(""); }
+  std::filesystem::path resource_dir() const override;
+
   std::shared_ptr<tk::Interp> tk_;
   PanelHost& app_;
   tk::CommandSet commands_;
   std::string _toggle_hk, _select_hk, _range_mark_hk;
   std::string switch_text_;  // the switch label that a press replaces
+  std::unique_ptr<SettingsWindow> _settings_win;
 };
 
 }  // namespace qv

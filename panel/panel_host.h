@@ -4,10 +4,14 @@
 
 namespace qv {
 
+class TextTranslator;
+
 class PanelHost {
  public:
   virtual ~PanelHost() = default;
   virtual Config& config() = 0;
+  // The running translator, for the settings window's pathway change; null while there is none.
+  virtual TextTranslator* translator() = 0;
   virtual bool enabled() const = 0;
   virtual void toggle_enabled() = 0;
   virtual void start_screenshot_translation() = 0;

@@ -9,6 +9,7 @@ namespace {
 class FakeHost : public PanelHost {
  public:
   Config& config() override { return config_; }
+  TextTranslator* translator() override { return nullptr; }
   bool enabled() const override { return enabled_; }
   void toggle_enabled() override {
     enabled_ = !enabled_;
@@ -111,6 +112,12 @@ TEST_F(PanelTest, HeldButtonsShowTheirHotkeys) {
   tk_->call({".row2.rm", "invoke"});
   EXPECT_EQ(host_.screenshots, 1);
   EXPECT_EQ(host_.range_marks, 1);
+}
+
+TEST_F(PanelTest, GearOpensTheSettingsWindow) {
+  tk_->call({".foot.gear", "invoke"});
+  EXPECT_EQ(tk_->call({"winfo", "exists", ".settings"}), "1");
+  EXPECT_EQ(tk_->call({"wm", "title", ".settings"}), "⚙ 设置");
 }
 
 TEST_F(PanelTest, MinimalButtonTint) {

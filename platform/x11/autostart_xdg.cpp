@@ -1,0 +1,130 @@
+#include "platform/autostart.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "common/utf8.h"
+
+namespace qv::platform {
+namespace {
+
+std::filesystem::path config_home() {
+  // A relative XDG_CONFIG_HOME is invalid by the base-directory rules and is ignored.
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return xdg;
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".config";
+  return {};
+}
+
+// Whole-argument quoting: inside double quotes, '"', '`', '$' and '\' take a backslash.
+std::string quote_argument(const std::string& arg) {
+  std::string out = "\"";
+  for (char c : arg) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The string-value escapes, applied on top of the quoting, and '%' doubled so it is never a field code.
+std::string escape_exec_value(const std::string& quoted) {
+  std::string out;
+  for (char c : quoted) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '%': out += "%%"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string entry_text(const std::filesystem::path& executable) {
+  return "[Desktop Entry]\nType=Application\nName=Quorvantis Translate\nExec=" + autostart_command(executable) +
+         "\n";
+}
+
+void write_file_atomically(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  const auto tmp = path.parent_path() / (path.filename().string() + ".tmp");
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(tmp, ignored);
+      throw std::runtime_error("无法写入 " + tmp.string());
+    }
+  }
+  std::filesystem::rename(tmp, path);
+}
+
+}  // namespace
+
+std::filesystem::path autostart_executable() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe;
+}
+
+std::string autostart_command(const std::filesystem::path& executable) {
+  return escape_exec_value(quote_argument(executable.string()));
+}
+
+std::filesystem::path autostart_entry_path(const std::string& name) {
+  const auto home = config_home();
+  return home.empty() ? home : home / "autostart" / (name + ".desktop");
+}
+
+bool write_autostart_entry(const std::string& name, const std::filesystem::path& executable, std::string& error) {
+  const auto path = autostart_entry_path(name);
+  // A desktop entry is UTF-8 only; a path that is not would give an entry no session starts.
+  if (path.empty() || executable.empty()) {
+    error = path.empty() ? "找不到用户配置文件夹" : "找不到程序文件";
+    return false;
+  }
+  if (!utf8::valid(executable.string()) || !utf8::valid(path.string())) {
+    error = "路径不是有效的 UTF-8";
+    return false;
+  }
+  try {
+    write_file_atomically(path, entry_text(executable));
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+bool remove_autostart_entry(const std::string& name, std::string& error) {
+  const auto path = autostart_entry_path(name);
+  if (path.empty()) return true;
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  if (!ec) return true;
+  error = std::filesystem::filesystem_error("cannot remove", path, ec).what();
+  return false;
+}
+
+bool autostart_entry_present(const std::string& name) {
+  const auto path = autostart_entry_path(name);
+  if (path.empty()) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  bool in_main_group = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with('[')) in_main_group = line == "[Desktop Entry]";
+    else if (in_main_group && line.starts_with("Exec=")) return line.find_first_not_of(" \t", 5) != std::string::npos;
+  }
+  return false;
+}
+
+}  // namespace qv::platform

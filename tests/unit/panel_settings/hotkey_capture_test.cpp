@@ -1,0 +1,62 @@
+// Turning one key press into a hotkey string, and finding the row that already holds one.
+#include "panel/hotkey_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using Action = CapturedKey::Action;
+
+TEST(HotkeyCapture, FormsStringsFromKeyNameAndModifierState) {
+  struct Case {
+    const char* keysym;
+    unsigned state;
+    Action action;
+    const char* hotkey;
+  };
+  const Case cases[] = {
+      {"F1", 0, Action::store, "f1"},
+      {"F24", 8, Action::store, "alt+f24"},       // beyond F12 is still captured
+      {"q", 8, Action::store, "alt+q"},
+      {"Q", 1 | 8, Action::store, "shift+alt+q"},  // a shifted letter is named upper-case
+      {"a", 128, Action::store, "alt+a"},          // AltGr counts as Alt
+      {"7", 4, Action::store, "ctrl+7"},
+      {"Return", 4, Action::store, "ctrl+enter"},
+      {"space", 1 | 4 | 8, Action::store, "shift+ctrl+alt+space"},
+      {"Tab", 0, Action::store, "tab"},
+      {"BackSpace", 8, Action::store, "alt+backspace"},
+      {"f", 0, Action::store, "f"},
+      {"a", 2 | 16 | 64, Action::store, "a"},      // Caps Lock, Num Lock and Super are no modifiers here
+      {"Escape", 8, Action::cancel, ""},
+      {"Up", 8, Action::cancel, ""},
+      {"minus", 0, Action::cancel, ""},
+      {"exclam", 1, Action::cancel, ""},           // Shift+1 named by its symbol
+      {"Fx", 0, Action::cancel, ""},
+      {"KP_1", 0, Action::cancel, ""},
+      {"Shift_L", 1, Action::ignore, ""},
+      {"Control_R", 4, Action::ignore, ""},
+      {"Alt_L", 8, Action::ignore, ""},
+      {"Meta_R", 8, Action::ignore, ""},
+      {"??", 0, Action::ignore, ""},
+      {"", 0, Action::ignore, ""},
+  };
+  for (const auto& c : cases) {
+    const auto got = capture_hotkey(c.keysym, c.state);
+    EXPECT_EQ(got.action, c.action) << c.keysym << " state " << c.state;
+    EXPECT_EQ(got.hotkey, c.hotkey) << c.keysym << " state " << c.state;
+  }
+}
+
+TEST(HotkeyCapture, ConflictNamesTheFirstOtherRowHoldingTheString) {
+  Config config("/nonexistent/settings.json");
+  EXPECT_EQ(check_hotkey_conflict(config, "HOTKEY_SS_RECT", "alt+q"), "一键矩形");
+  EXPECT_EQ(check_hotkey_conflict(config, "HOTKEY_SS_RECT", "alt+r"), std::nullopt) << "its own string";
+  EXPECT_EQ(check_hotkey_conflict(config, "HOTKEY_SS_RECT", "ALT+Q"), std::nullopt) << "compared exactly";
+  config.set(cfg::HOTKEY_SS_SELECT, "alt+1");
+  EXPECT_EQ(check_hotkey_conflict(config, "HOTKEY_SS_TEXT", "alt+1"), "范围识别") << "first in row order";
+  EXPECT_EQ(check_hotkey_conflict(config, "HOTKEY_TOGGLE", "alt+1"), "选择");
+}
+
+}  // namespace
+}  // namespace qv
