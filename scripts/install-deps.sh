@@ -2,7 +2,7 @@
 # Installs every Debian package the program, its build and its tests need. Idempotent and quiet when nothing is missing.
 set -euo pipefail
 
-BUILD=(cmake g++ ninja-build pkg-config tcl8.6-dev tk8.6-dev libx11-dev libxext-dev libxfixes-dev libxtst-dev
+BUILD=(cmake g++ ninja-build pkg-config tcl8.6-dev tk8.6-dev tcl-dev tk-dev libx11-dev libxext-dev libxfixes-dev libxtst-dev
        libxrandr-dev libxcomposite-dev libtesseract-dev libleptonica-dev libopencv-core-dev libopencv-imgproc-dev
        libfreetype-dev libfontconfig-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libgtest-dev)
 RUN=(tk-tktray tesseract-ocr-eng tesseract-ocr-chi-sim fonts-wqy-microhei fonts-symbola xdg-utils ca-certificates)
