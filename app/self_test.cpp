@@ -1,7 +1,5 @@
 #include "app/self_test.h"
 
-#include <cxxabi.h>
-
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -9,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 
 #include "app/provisioning.h"
+#include "common/exception_name.h"
 #include "platform/app_dir.h"
 #include "platform/http_client.h"
 #include "platform/image.h"
@@ -35,11 +33,7 @@ struct StepError : std::runtime_error {
 
 std::string type_name(const std::exception& e) {
   if (auto* step = dynamic_cast<const StepError*>(&e)) return step->kind;
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && name ? name : typeid(e).name();
-  std::free(name);
-  return out;
+  return exception_type_name(e);
 }
 
 // Runs one step inside its own guard; a failure prints "<tag> ❌ <error word><type>: <message>".

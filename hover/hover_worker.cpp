@@ -1,30 +1,16 @@
 #include "hover/hover_worker.h"
 
-#include <cxxabi.h>
-
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <typeinfo>
 
 #include "common/clock.h"
+#include "common/exception_name.h"
 #include "hover/line_filter.h"
 #include "hover/nearest_line.h"
 #include "translation/clean_display.h"
 
 namespace qv {
-namespace {
-
-std::string type_name(const std::exception& e) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && name ? name : typeid(e).name();
-  std::free(name);
-  return out;
-}
-
-}  // namespace
-
 HoverWorker::HoverWorker(HoverWorkerParts parts) : p_(std::move(parts)) {}
 
 void HoverWorker::start() {
@@ -125,7 +111,7 @@ void HoverWorker::_job(Point p) {
     if (mode == "highlight" || mode == "dot") _interaction_path(lines, cap, ticket);
     else _result_window_path(lines, cap, ticket);
   } catch (const std::exception& e) {
-    std::cout << "[翻译流程] 错误: " << type_name(e) << ": " << e.what() << std::endl;
+    std::cout << "[翻译流程] 错误: " << exception_type_name(e) << ": " << e.what() << std::endl;
   }
 }
 

@@ -7,23 +7,11 @@
 namespace qv {
 namespace {
 
-bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 bool is_ascii_letter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
 
-std::string trim_text(std::string_view text) {
-  const std::u32string s = utf8::decode(text);
-  size_t begin = 0;
-  size_t end = s.size();
-  while (begin < end && is_space(s[begin])) ++begin;
-  while (end > begin && is_space(s[end - 1])) --end;
-  return utf8::encode(std::u32string_view(s).substr(begin, end - begin));
-}
+std::string trim_text(std::string_view text) { return utf8::trim(text); }
 
 bool passes_line_filter(std::string_view trimmed) {
   const std::u32string s = utf8::decode(trimmed);

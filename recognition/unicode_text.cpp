@@ -27,11 +27,6 @@ locale_t unicode_ctype() {
 
 }  // namespace
 
-bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 bool is_decimal_digit(char32_t c) {
   const auto next = std::upper_bound(kDigitZeros.begin(), kDigitZeros.end(), c);
   return next != kDigitZeros.begin() && c - *(next - 1) < 10;
@@ -42,28 +37,6 @@ bool is_letter(char32_t c) {
   const locale_t locale = unicode_ctype();
   // glibc also files the digits of other scripts under "alpha"; they are not letters.
   return locale && iswalpha_l(static_cast<wint_t>(c), locale) && !is_decimal_digit(c);
-}
-
-std::string trim(std::string_view text) {
-  const std::u32string s = utf8::decode(text);
-  const auto first = std::find_if_not(s.begin(), s.end(), is_space);
-  const auto last = std::find_if_not(s.rbegin(), s.rend(), is_space).base();
-  return first < last ? utf8::encode(std::u32string_view(&*first, last - first)) : std::string();
-}
-
-std::vector<std::string> split_words(std::string_view text) {
-  std::vector<std::string> words;
-  std::u32string word;
-  for (char32_t c : utf8::decode(text)) {
-    if (!is_space(c)) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(utf8::encode(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(utf8::encode(word));
-  return words;
 }
 
 }  // namespace qv

@@ -6,39 +6,6 @@
 
 namespace qv::text {
 
-bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string trim(std::string_view s) {
-  const std::u32string cps = utf8::decode(s);
-  size_t begin = 0, end = cps.size();
-  while (begin < end && is_space(cps[begin])) ++begin;
-  while (end > begin && is_space(cps[end - 1])) --end;
-  return utf8::encode(std::u32string_view(cps).substr(begin, end - begin));
-}
-
-std::string first_chars(std::string_view s, size_t count) {
-  const std::u32string cps = utf8::decode(s);
-  return utf8::encode(std::u32string_view(cps).substr(0, count));
-}
-
-std::vector<std::string> split_words(std::string_view s) {
-  std::vector<std::string> words;
-  std::u32string word;
-  for (char32_t c : utf8::decode(s)) {
-    if (!is_space(c)) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(utf8::encode(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(utf8::encode(word));
-  return words;
-}
-
 std::string join_line_breaks(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {

@@ -4,15 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/utf8.h"
+
 namespace qv::text {
 
-// White space as Unicode counts it (ASCII blanks, no-break and ideographic spaces, line separators ...).
-bool is_space(char32_t c);
-std::string trim(std::string_view s);
-// The first `count` code points.
-std::string first_chars(std::string_view s, size_t count);
-// Cut at runs of white space; no empty words.
-std::vector<std::string> split_words(std::string_view s);
+using utf8::is_space;
+using utf8::split_words;
+using utf8::trim;
+inline std::string first_chars(std::string_view s, size_t count) { return utf8::prefix(s, count); }
 // Line feeds, carriage returns and their pairs become single spaces.
 std::string join_line_breaks(std::string_view s);
 std::vector<std::string> split_lines(std::string_view s);  // at "\n", keeping empty parts
