@@ -71,7 +71,7 @@ void ScreenTranslatorApp::run() {
   root_->call({"bind", ".", "<Configure>", commands_.add([this] { _publish_main_window(); })});
   root_->call({"update", "idletasks"});
   _publish_main_window();
-  if (config_.get(cfg::SHOW_STARTUP_TIP)) std::cout << "[启动提示] 启动提示窗口尚未提供" << std::endl;
+  if (config_.get(cfg::SHOW_STARTUP_TIP)) _startup_tip = std::make_unique<StartupTip>(root_, config_);
   _poll_ui_flags();
   root_->main_loop();
   stop();
@@ -89,6 +89,8 @@ void ScreenTranslatorApp::_publish_main_window() {
 void ScreenTranslatorApp::stop() {
   std::call_once(stopped_, [this] {
     _cleanup_tray();
+    if (_mini_bar) _mini_bar->destroy();
+    _mini_bar.reset();
     running_ = false;
     worker_->stop();
     trigger_->stop();
@@ -102,7 +104,20 @@ void ScreenTranslatorApp::stop() {
   });
 }
 
-void ScreenTranslatorApp::_cleanup_tray() {}
+void ScreenTranslatorApp::_cleanup_tray() {
+  if (panel_) panel_->_hide_tray_icon();
+}
+
+void ScreenTranslatorApp::enter_minimal_mode() {
+  root_->call({"wm", "withdraw", "."});
+  if (!_mini_bar)
+    _mini_bar = std::make_unique<FloatingMiniBar>(root_, *this, *window_system_, [this] {
+      _minimal_mode = false;
+      if (panel_) panel_->_update_minimal_btn(false);
+    });
+  _mini_bar->show();
+  _minimal_mode = true;
+}
 
 void ScreenTranslatorApp::set_ui_flag(std::string_view flag) {
   if (flag == "update_overlays") _ui_flags.set(UiFlag::update_overlays);
@@ -150,6 +165,7 @@ void ScreenTranslatorApp::toggle_enabled() {
   root_->post([this, now] {
     if (panel_) panel_->update_status(now);
   });
+  if (_minimal_mode && _mini_bar) _mini_bar->update_toggle_state(now);
   if (!now) {
     // A job under way ends on its own, but nothing of it reaches the screen.
     state_.retire_results();
@@ -160,10 +176,14 @@ void ScreenTranslatorApp::toggle_enabled() {
 }
 
 void ScreenTranslatorApp::start_screenshot_translation() {
+  if (_minimal_mode && _mini_bar) _mini_bar->hide();
   std::cout << "[截图翻译] 截图翻译尚未提供" << std::endl;
 }
 
-void ScreenTranslatorApp::start_range_mark() { std::cout << "[范围模式] 范围标记尚未提供" << std::endl; }
+void ScreenTranslatorApp::start_range_mark() {
+  if (_minimal_mode && _mini_bar) _mini_bar->hide();
+  std::cout << "[范围模式] 范围标记尚未提供" << std::endl;
+}
 
 void ScreenTranslatorApp::_show_interact_layer(const std::vector<OverlayLine>& lines, int scr_left, int scr_top) {
   if (auto old = interact_layer_.load()) old->post_hide();

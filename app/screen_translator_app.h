@@ -16,7 +16,9 @@
 #include "hover/interact_layer.h"
 #include "hover/stage_indicator.h"
 #include "hover/thread_timer.h"
+#include "panel/mini_bar.h"
 #include "panel/panel_host.h"
+#include "panel/startup_tip.h"
 #include "platform/input_hooks.h"
 #include "platform/window_system.h"
 #include "recognition/capture_around_mouse.h"
@@ -39,6 +41,7 @@ class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost {
   void toggle_enabled() override;
   void start_screenshot_translation() override;
   void start_range_mark() override;
+  void enter_minimal_mode() override;
 
   Config& config() override { return config_; }
   TextTranslator* translator() override { return translator_.get(); }
@@ -84,6 +87,9 @@ class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost {
   std::unique_ptr<Recognizer> recognizer_;
   std::unique_ptr<LineTranslator> line_front_;
   std::unique_ptr<ControlPanel> panel_;
+  std::unique_ptr<FloatingMiniBar> _mini_bar;
+  bool _minimal_mode = false;
+  std::unique_ptr<StartupTip> _startup_tip;
   HoverState state_;
   ThreadTimer settle_timer_;
   std::unique_ptr<HoverTrigger> trigger_;

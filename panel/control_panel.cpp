@@ -38,6 +38,7 @@ ControlPanel::ControlPanel(std::shared_ptr<tk::Interp> interp, PanelHost& app)
   build_buttons();
   build_footer();
   _settings_win = std::make_unique<SettingsWindow>(tk_, static_cast<SettingsHost&>(*this));
+  _tray_icon = std::make_unique<TrayIcon>(tk_, app_);
 }
 
 std::filesystem::path ControlPanel::resource_dir() const { return platform::resource_dir(); }
@@ -167,10 +168,7 @@ void ControlPanel::_update_minimal_btn(bool is_minimal) {
   tk_->eval({".hdr.minimal", "configure", "-foreground", is_minimal ? "#ffffff" : "#c8ddf0"});
 }
 
-void ControlPanel::_enter_minimal_mode() {
-  // Hiding the main window without the mini bar to stand in for it would lose the program's only window.
-  std::cout << "[迷你模式] 迷你条尚未提供，主窗口保持显示" << std::endl;
-}
+void ControlPanel::_enter_minimal_mode() { app_.enter_minimal_mode(); }
 
 void ControlPanel::_open_settings() { _settings_win->_open_settings(); }
 
@@ -178,9 +176,10 @@ void ControlPanel::_open_url(const std::string& url) {
   if (!platform::open_with_default_app(url)) std::cout << "[主窗口] 无法打开网址: " << url << std::endl;
 }
 
-void ControlPanel::_on_close() {
-  // Without a tray icon to come back from, closing to the tray would lose the window, so the close button exits.
-  app_.stop();
+void ControlPanel::_on_close() { _tray_icon->_on_close_button(); }
+
+void ControlPanel::_hide_tray_icon() {
+  if (_tray_icon) _tray_icon->_hide_tray_icon();
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include "panel/panel_host.h"
 #include "panel/settings_host.h"
 #include "panel/settings_window.h"
+#include "panel/tray_icon.h"
 #include "tk/interp.h"
 
 namespace qv {
@@ -26,6 +27,7 @@ class ControlPanel : private SettingsHost {
   void refresh_hotkey_display() override;
   // The window's close button.
   void _on_close();
+  void _hide_tray_icon();
 
  private:
   void build_header();
@@ -49,6 +51,7 @@ class ControlPanel : private SettingsHost {
   std::string _toggle_hk, _select_hk, _range_mark_hk;
   std::string switch_text_;  // the switch label that a press replaces
   std::unique_ptr<SettingsWindow> _settings_win;
+  std::unique_ptr<TrayIcon> _tray_icon;
 };
 
 }  // namespace qv

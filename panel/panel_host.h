@@ -16,8 +16,9 @@ class PanelHost {
   virtual void toggle_enabled() = 0;
   virtual void start_screenshot_translation() = 0;
   virtual void start_range_mark() = 0;
-  // The main window's close button when the window cannot go to the tray.
   virtual void stop() = 0;
+  // The header's "☰": the main window hides and the mini bar stands in for it.
+  virtual void enter_minimal_mode() = 0;
 };
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "tests/support/process.h"
@@ -80,13 +81,24 @@ TEST_F(AppProcess, StartsOnceTogglesAndStopsCleanly) {
   EXPECT_FALSE(fs::exists(home_ / ".quorvantis_user_config.json"));
 }
 
-TEST_F(AppProcess, CloseButtonEndsWithStatusZero) {
+TEST_F(AppProcess, CloseButtonKeepsTheWindowWithoutTrayAndExitsInExitMode) {
+  // With the default "minimize" and no tray host, closing must not lose the window.
   auto app = start("close.log");
   auto main_window = probe_.wait_for_window("Quorvantis Translate", 15000);
   ASSERT_TRUE(main_window) << app->output();
   probe_.send_delete(main_window->id);
-  EXPECT_EQ(app->wait(10s), 0) << app->output();
-  EXPECT_FALSE(fs::exists(home_ / ".quorvantis_user_config.json"));
+  ASSERT_TRUE(app->wait_for_output("[托盘] 没有可用的系统托盘，主窗口不隐藏到托盘", 5s)) << app->output();
+  EXPECT_TRUE(app->running());
+  EXPECT_TRUE(probe_.wait_for_window("Quorvantis Translate", 2000));
+  app->signal(SIGTERM);
+  EXPECT_EQ(app->wait(10s), 0);
+
+  std::ofstream(home_ / ".quorvantis_user_config.json") << R"({"CLOSE_BUTTON_ACTION": "exit"})";
+  auto exiting = start("exit.log");
+  main_window = probe_.wait_for_window("Quorvantis Translate", 15000);
+  ASSERT_TRUE(main_window) << exiting->output();
+  probe_.send_delete(main_window->id);
+  EXPECT_EQ(exiting->wait(10s), 0) << exiting->output();
 }
 
 }  // namespace

@@ -18,11 +18,12 @@ class FakeHost : public PanelHost {
   void start_screenshot_translation() override { ++screenshots; }
   void start_range_mark() override { ++range_marks; }
   void stop() override { ++stops; }
+  void enter_minimal_mode() override { ++minimal; }
 
   Config config_{"/nonexistent/settings.json"};
   bool enabled_ = false;
   ControlPanel* panel = nullptr;
-  int screenshots = 0, range_marks = 0, stops = 0;
+  int screenshots = 0, range_marks = 0, stops = 0, minimal = 0;
 };
 
 class PanelTest : public ::testing::Test {

@@ -1,0 +1,17 @@
+#pragma once
+// Pixels of the mini bar: each frame drawn three times larger and scaled down for smooth edges, and its
+// flattening onto the colour key for a window that can show only fully opaque or fully keyed pixels.
+#include <opencv2/core.hpp>
+
+#include "panel/mini_bar_model.h"
+
+namespace qv {
+
+// The frame as frame.width x frame.height RGBA. A logo frame shows `logo` (RGBA, any size) scaled to the bar,
+// or without one an indigo circle with the play sign.
+cv::Mat render_mini_bar_frame(const MiniBarFrame& frame, const cv::Mat* logo);
+// RGBA onto the key colour (1, 1, 1) as RGB: transparent pixels become the key, partly transparent ones blend
+// towards it, and near-black ones (every channel at most 2) are folded into it.
+cv::Mat flatten_onto_key(const cv::Mat& rgba);
+
+}  // namespace qv
