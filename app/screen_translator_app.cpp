@@ -27,6 +27,11 @@ ScreenTranslatorApp::ScreenTranslatorApp(std::shared_ptr<tk::Interp> interp)
   stage_indicator_ = std::make_unique<StageIndicator>(root_, config_, *window_system_);
   recognizer_ = std::make_unique<Recognizer>(config_);
   line_front_ = std::make_unique<LineTranslator>(translator_, platform::resource_dir());
+  annotation_toolbar_ = std::make_shared<ToolbarAdapter>(root_, *window_system_);
+  screenshot_trans_ = std::make_unique<ScreenshotTranslator>(
+      ScreenshotParts{root_, config_, *window_system_, *recognizer_, *line_front_,
+                      [](const std::string& t) { return _clean_display(t); }, *this,
+                      make_annotation_binding(root_, annotation_toolbar_)});
   panel_ = std::make_unique<ControlPanel>(root_, *this);
 
   trigger_ = std::make_unique<HoverTrigger>(config_, state_, *this, settle_timer_);
@@ -177,12 +182,25 @@ void ScreenTranslatorApp::toggle_enabled() {
 
 void ScreenTranslatorApp::start_screenshot_translation() {
   if (_minimal_mode && _mini_bar) _mini_bar->hide();
-  std::cout << "[截图翻译] 截图翻译尚未提供" << std::endl;
+  root_->post([this] { screenshot_trans_->start(); });
 }
 
 void ScreenTranslatorApp::start_range_mark() {
   if (_minimal_mode && _mini_bar) _mini_bar->hide();
-  std::cout << "[范围模式] 范围标记尚未提供" << std::endl;
+  root_->post([this] { screenshot_trans_->start(true); });
+}
+
+void ScreenTranslatorApp::on_selection_closed() {
+  if (_minimal_mode && _mini_bar) _mini_bar->show();
+}
+
+void ScreenTranslatorApp::add_range_mark_layer(std::shared_ptr<InteractLayer> layer) {
+  std::lock_guard lock(range_mark_lock_);
+  _range_mark_layers.push_back(std::move(layer));
+}
+
+void ScreenTranslatorApp::rebind_float_hotkeys() {
+  if (screenshot_trans_) screenshot_trans_->_rebind_annotation_tool_hotkeys();
 }
 
 void ScreenTranslatorApp::_show_interact_layer(const std::vector<OverlayLine>& lines, int scr_left, int scr_top) {
@@ -245,6 +263,10 @@ void ScreenTranslatorApp::_on_key_press(const HookKey& key) {
 void ScreenTranslatorApp::_on_key_release(const HookKey& key) { hotkeys_.on_release(key); }
 
 void ScreenTranslatorApp::_esc_action() {
+  if (screenshot_trans_->selection_open()) {
+    screenshot_trans_->_cancel();
+    return;
+  }
   if (auto layer = interact_layer_.load(); layer && layer->visible()) {
     layer->hide();
     state_.cancel_job();

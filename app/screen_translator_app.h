@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/float_annotation_adapter.h"
 #include "app/hotkeys.h"
 #include "app/ui_flags.h"
 #include "hover/hover_overlay.h"
@@ -23,6 +24,8 @@
 #include "platform/window_system.h"
 #include "recognition/capture_around_mouse.h"
 #include "recognition/recognizer.h"
+#include "screenshot/screenshot_host.h"
+#include "screenshot/screenshot_translator.h"
 #include "tk/interp.h"
 #include "translation/line_translator.h"
 #include "translation/text_translator.h"
@@ -31,7 +34,7 @@ namespace qv {
 
 class ControlPanel;
 
-class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost {
+class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost, public ScreenshotHost {
  public:
   explicit ScreenTranslatorApp(std::shared_ptr<tk::Interp> interp);
   ~ScreenTranslatorApp() override;
@@ -42,6 +45,12 @@ class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost {
   void start_screenshot_translation() override;
   void start_range_mark() override;
   void enter_minimal_mode() override;
+  void rebind_float_hotkeys() override;
+
+  // ScreenshotHost
+  void on_selection_closed() override;
+  void add_range_mark_layer(std::shared_ptr<InteractLayer> layer) override;
+  void clear_translate_cancel() override { state_._translate_cancel = false; }
 
   Config& config() override { return config_; }
   TextTranslator* translator() override { return translator_.get(); }
@@ -86,6 +95,8 @@ class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost {
   std::unique_ptr<StageIndicator> stage_indicator_;
   std::unique_ptr<Recognizer> recognizer_;
   std::unique_ptr<LineTranslator> line_front_;
+  std::shared_ptr<ToolbarAdapter> annotation_toolbar_;
+  std::unique_ptr<ScreenshotTranslator> screenshot_trans_;
   std::unique_ptr<ControlPanel> panel_;
   std::unique_ptr<FloatingMiniBar> _mini_bar;
   bool _minimal_mode = false;

@@ -140,6 +140,7 @@ void ControlPanel::refresh_hotkey_display() {
   _toggle_hk = utf8::ascii_upper(app_.config().get(cfg::HOTKEY_TOGGLE));
   _select_hk = utf8::ascii_upper(app_.config().get(cfg::HOTKEY_SELECT));
   _range_mark_hk = utf8::ascii_upper(app_.config().get(cfg::HOTKEY_RANGE_MARK));
+  app_.rebind_float_hotkeys();
 }
 
 void ControlPanel::update_status(bool enabled) {

@@ -19,6 +19,8 @@ class PanelHost {
   virtual void stop() = 0;
   // The header's "☰": the main window hides and the mini bar stands in for it.
   virtual void enter_minimal_mode() = 0;
+  // A captured hotkey changed: the floats bind their annotation-tool keys anew.
+  virtual void rebind_float_hotkeys() = 0;
 };
 
 }  // namespace qv

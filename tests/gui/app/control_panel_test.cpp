@@ -19,6 +19,7 @@ class FakeHost : public PanelHost {
   void start_range_mark() override { ++range_marks; }
   void stop() override { ++stops; }
   void enter_minimal_mode() override { ++minimal; }
+  void rebind_float_hotkeys() override {}
 
   Config config_{"/nonexistent/settings.json"};
   bool enabled_ = false;

@@ -28,6 +28,7 @@ class FakeApp : public PanelHost {
   void start_screenshot_translation() override { ++screenshots; }
   void start_range_mark() override {}
   void enter_minimal_mode() override {}
+  void rebind_float_hotkeys() override {}
   void stop() override {
     ++stops;
     if (on_stop) on_stop();

@@ -1,0 +1,76 @@
+#include "screenshot/float_display.h"
+
+#include <algorithm>
+
+#include "hover/int_math.h"
+
+namespace qv {
+
+void FloatDisplay::zoom_step(int delta) {
+  zoom_level = delta > 0 ? std::min(zoom_level * 1.1, kMaxZoom) : std::max(zoom_level / 1.1, kMinZoom);
+}
+
+void FloatDisplay::alpha_step(int delta) {
+  float_alpha = delta > 0 ? std::min(float_alpha + 0.1, kMaxAlpha) : std::max(float_alpha - 0.1, kMinAlpha);
+}
+
+void FloatDisplay::begin_click_through() {
+  penetrate_mode = true;
+  float_alpha = std::min(float_alpha, 0.5);
+}
+
+void FloatDisplay::end_click_through() {
+  penetrate_mode = false;
+  if (float_alpha >= 0.5) float_alpha = 1.0;
+}
+
+bool FloatDisplay::cycle_view() {
+  const bool has_ocr = !ocr_overlay_results.empty();
+  const bool has_trans = !translate_results.empty();
+  if (!has_ocr && !has_trans) return false;
+  if (recognition_shown()) {
+    show_ocr_overlay = false;
+    show_translated = has_trans;
+  } else if (translation_shown()) {
+    show_translated = false;
+    show_ocr_overlay = false;
+  } else if (has_ocr) {
+    show_ocr_overlay = true;
+    show_translated = false;
+  } else {
+    show_translated = true;
+  }
+  return true;
+}
+
+void FloatDisplay::add_translation(unsigned run, OverlayText result) {
+  if (run != translation_run) {
+    translate_results.clear();
+    translation_run = run;
+  }
+  translate_results.push_back(std::move(result));
+}
+
+int alpha_byte(double alpha) { return std::clamp(static_cast<int>(alpha * 255), 1, 255); }
+
+int zoomed(int length, double zoom) { return static_cast<int>(length * zoom); }
+
+int zoomed_font(int font_size, double zoom) { return std::max(4, static_cast<int>(font_size * zoom)); }
+
+CanvasBox translation_box(const OverlayText& t, double zoom) {
+  const int l = zoomed(t.left, zoom), top = zoomed(t.top, zoom);
+  return {l, top, l + zoomed(t.width, zoom), top + zoomed(t.height, zoom)};
+}
+
+std::optional<CanvasBox> recognition_box(const OverlayText& t, double zoom, int drawn_w, int drawn_h) {
+  const CanvasBox b = translation_box(t, zoom);
+  const CanvasBox c{std::max(0, b.left), std::max(0, b.top), std::min(drawn_w, b.right), std::min(drawn_h, b.bottom)};
+  if (c.right <= c.left || c.bottom <= c.top) return std::nullopt;
+  return c;
+}
+
+int centred_text_top(const CanvasBox& box, int text_h) {
+  return box.top + floor_div((box.bottom - box.top) - text_h, 2);
+}
+
+}  // namespace qv

@@ -1,0 +1,199 @@
+#include "screenshot/ocr_popup.h"
+
+#include <thread>
+
+#include "hover/line_filter.h"
+
+namespace qv {
+namespace {
+
+int next_popup_number() {
+  static int n = 0;
+  return ++n;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
+  size_t start = 0;
+  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    lines.push_back(text.substr(start, nl - start));
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::string join_lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
+  return out;
+}
+
+const char* kEn2Zh = "英译中";
+const char* kZh2En = "中译英";
+
+}  // namespace
+
+OcrPopup::OcrPopup(std::shared_ptr<tk::Interp> tk, const LineTranslator& translator)
+    : _tk(std::move(tk)), _translator(translator), _commands(*_tk) {}
+
+OcrPopup::~OcrPopup() {
+  if (exists()) _tk->eval({"destroy", _win});
+}
+
+bool OcrPopup::exists() const { return !_win.empty() && _tk->eval({"winfo", "exists", _win}).value == "1"; }
+
+void OcrPopup::_show_ocr_popup(const std::vector<std::string>& lines, bool is_chinese,
+                               std::function<void()> on_closed) {
+  _win = ".qv_ocr_popup" + std::to_string(next_popup_number());
+  _tk->call({"toplevel", _win, "-background", "#2D2D2D"});
+  _tk->call({"wm", "title", _win, "识别结果"});
+  _tk->call({"wm", "attributes", _win, "-topmost", 1});
+  _tk->call({"wm", "geometry", _win, "600x400"});
+
+  const std::string header = _win + ".hdr";
+  _tk->call({"frame", header, "-background", "#333333"});
+  _tk->call({"pack", header, "-side", "top", "-fill", "x"});
+  _tk->call({"label", header + ".title", "-text", "识别文字（可编辑修改，翻译按修改后原文）", "-foreground", "#E0E0E0",
+             "-background", "#333333", "-font", tk::Arg{"Microsoft YaHei", 10}});
+  _tk->call({"pack", header + ".title", "-side", "left", "-padx", 8, "-pady", 4});
+  auto button = [&](const std::string& path, const char* text, const char* bg, std::function<void()> fn) {
+    _tk->call({"button", path, "-text", text, "-background", bg, "-foreground", "white", "-relief", "flat",
+               "-borderwidth", 0, "-padx", 10, "-font", tk::Arg{"Microsoft YaHei", 9}, "-command",
+               _commands.add(std::move(fn))});
+    _tk->call({"pack", path, "-side", "right", "-padx", 4, "-pady", 2});
+  };
+  _zh2en = header + ".zh2en";
+  _en2zh = header + ".en2zh";
+  button(_zh2en, kZh2En, is_chinese ? "#9C27B0" : "#6A1B9A", [this] { _do_translate_zh2en(); });
+  button(_en2zh, kEn2Zh, "#1565C0", [this] { _do_translate_en2zh(); });
+
+  _body = _win + ".body";
+  _tk->call({"frame", _body, "-background", "#2D2D2D"});
+  _tk->call({"pack", _body, "-fill", "both", "-expand", 1, "-padx", 4, "-pady", 4});
+  _tk->call({"grid", "columnconfigure", _body, 0, "-weight", 1, "-uniform", "cols"});
+  _tk->call({"grid", "columnconfigure", _body, 1, "-weight", 1, "-uniform", "cols"});
+  _tk->call({"grid", "rowconfigure", _body, 1, "-weight", 1});
+  auto caption = [&](const std::string& path, const char* text, int column) {
+    _tk->call({"label", path, "-text", text, "-foreground", "#888888", "-background", "#2D2D2D", "-font",
+               tk::Arg{"Microsoft YaHei", 8}, "-anchor", "w"});
+    _tk->call({"grid", path, "-row", 0, "-column", column, "-sticky", "w", "-padx", 4, "-pady", 4});
+  };
+  auto text_box = [&](const std::string& path, const char* fg, int column, tk::Arg padx) {
+    _tk->call({"text",
+               path,
+               "-wrap",
+               "word",
+               "-background",
+               "#1E1E1E",
+               "-foreground",
+               fg,
+               "-font",
+               tk::Arg{"Consolas", 11},
+               "-insertbackground",
+               "white",
+               "-selectbackground",
+               "#264F78",
+               "-relief",
+               "flat",
+               "-borderwidth",
+               0,
+               "-highlightthickness",
+               0,
+               "-padx",
+               8,
+               "-pady",
+               8});
+    _tk->call({"grid", path, "-row", 1, "-column", column, "-sticky", "nsew", "-padx", padx});
+  };
+  caption(_body + ".src_caption", "原文", 0);
+  _source = _body + ".src";
+  text_box(_source, "#D4D4D4", 0, tk::Arg{0, 2});
+  _tk->call({_source, "insert", "1.0", join_lines(lines)});
+  _target = _body + ".dst";
+  _target_caption = _body + ".dst_caption";
+
+  // Children report their own destruction through the toplevel's binding too; only the toplevel's counts.
+  const std::string closed = _commands.add([win = _win, on_closed](const std::vector<std::string>& a) {
+    if (!a.empty() && a[0] == win && on_closed) on_closed();
+    return std::string();
+  });
+  _tk->call({"bind", _win, "<Destroy>", tk::Arg{closed, "%W"}});
+}
+
+void OcrPopup::_expand_right() {
+  if (!_expanded) {
+    _tk->call({"label", _target_caption, "-text", "译文", "-foreground", "#888888", "-background", "#2D2D2D", "-font",
+               tk::Arg{"Microsoft YaHei", 8}, "-anchor", "w"});
+    _tk->call({"grid", _target_caption, "-row", 0, "-column", 1, "-sticky", "w", "-padx", 4, "-pady", 4});
+    _tk->call({"text",
+               _target,
+               "-wrap",
+               "word",
+               "-background",
+               "#1E1E1E",
+               "-foreground",
+               "#81D4FA",
+               "-font",
+               tk::Arg{"Consolas", 11},
+               "-insertbackground",
+               "white",
+               "-selectbackground",
+               "#264F78",
+               "-relief",
+               "flat",
+               "-borderwidth",
+               0,
+               "-highlightthickness",
+               0,
+               "-padx",
+               8,
+               "-pady",
+               8});
+    _tk->call({"grid", _target, "-row", 1, "-column", 1, "-sticky", "nsew", "-padx", tk::Arg{2, 0}});
+    _expanded = true;
+  }
+  _tk->call({"wm", "geometry", _win, "1200x400"});
+}
+
+void OcrPopup::_translate(bool en2zh) {
+  if (_translating || !exists()) return;
+  _translating = true;
+  const std::string& pressed = en2zh ? _en2zh : _zh2en;
+  const std::string& other = en2zh ? _zh2en : _en2zh;
+  _tk->call({pressed, "configure", "-text", "翻译中...", "-background", en2zh ? "#0D47A1" : "#4A148C"});
+  _tk->call({other, "configure", "-state", "disabled"});
+  _expand_right();
+  const std::vector<std::string> lines = split_lines(trim_text(_tk->call({_source, "get", "1.0", "end-1c"})));
+  std::weak_ptr<OcrPopup> weak = weak_from_this();
+  std::thread([weak, lines, en2zh, tk = _tk, &translator = _translator] {
+    std::vector<std::string> results;
+    for (const std::string& line : lines) {
+      const std::string text = trim_text(line);
+      std::string result;
+      if (!text.empty()) {
+        try {
+          result = en2zh ? translator._translate_line_direct(text) : translator._translate_zh2en_standalone(text);
+        } catch (const std::exception&) {
+        }
+      }
+      results.push_back(result);
+    }
+    tk->post([weak, en2zh, results] {
+      if (auto self = weak.lock()) self->_show_result(en2zh, results);
+    });
+  }).detach();
+}
+
+void OcrPopup::_show_result(bool en2zh, const std::vector<std::string>& results) {
+  _translating = false;
+  if (!exists()) return;
+  _tk->call({_target, "delete", "1.0", "end"});
+  _tk->call({_target, "insert", "1.0", join_lines(results)});
+  _tk->call({_target_caption, "configure", "-text", en2zh ? "译文 (英→中)" : "译文 (中→英)"});
+  const std::string& pressed = en2zh ? _en2zh : _zh2en;
+  const std::string& other = en2zh ? _zh2en : _en2zh;
+  _tk->call({pressed, "configure", "-text", std::string(en2zh ? kEn2Zh : kZh2En) + " ✓", "-background", "#2E7D32"});
+  _tk->call({other, "configure", "-state", "normal"});
+}
+
+}  // namespace qv

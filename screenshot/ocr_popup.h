@@ -1,0 +1,49 @@
+#pragma once
+// The recognition popup "识别结果": the recognised lines in an editable box, and translations of the (possibly
+// corrected) text from English to Chinese or back in a second column. Independent of its float. UI thread.
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tk/interp.h"
+#include "translation/line_translator.h"
+
+namespace qv {
+
+class OcrPopup : public std::enable_shared_from_this<OcrPopup> {
+ public:
+  // The translator must outlive every popup translation (the application keeps it for the run).
+  OcrPopup(std::shared_ptr<tk::Interp> tk, const LineTranslator& translator);
+  ~OcrPopup();
+  OcrPopup(const OcrPopup&) = delete;
+  OcrPopup& operator=(const OcrPopup&) = delete;
+
+  // Builds the window; `on_closed` runs when the user closes it.
+  void _show_ocr_popup(const std::vector<std::string>& lines, bool is_chinese, std::function<void()> on_closed);
+  bool exists() const;
+  void _do_translate_en2zh() { _translate(true); }
+  void _do_translate_zh2en() { _translate(false); }
+  void _expand_right();
+  bool translating() const { return _translating; }
+
+  const std::string& window() const { return _win; }
+  const std::string& source_box() const { return _source; }
+  const std::string& target_box() const { return _target; }
+  const std::string& en2zh_button() const { return _en2zh; }
+  const std::string& zh2en_button() const { return _zh2en; }
+  const std::string& target_caption() const { return _target_caption; }
+
+ private:
+  void _translate(bool en2zh);
+  void _show_result(bool en2zh, const std::vector<std::string>& results);
+
+  std::shared_ptr<tk::Interp> _tk;
+  const LineTranslator& _translator;
+  tk::CommandSet _commands;
+  std::string _win, _source, _target, _en2zh, _zh2en, _target_caption, _body;
+  bool _translating = false;
+  bool _expanded = false;
+};
+
+}  // namespace qv

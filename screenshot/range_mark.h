@@ -1,0 +1,43 @@
+#pragma once
+// Range mark: the English lines of a selected region get an interaction layer over the real window, their
+// translations fetched in the background and shown when the pointer rests on a line.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/config.h"
+#include "hover/interact_layer.h"
+#include "platform/image.h"
+#include "recognition/recognizer.h"
+#include "screenshot/screenshot_host.h"
+#include "tk/interp.h"
+#include "translation/line_translator.h"
+
+namespace qv {
+
+struct RangeMarkParts {
+  std::shared_ptr<tk::Interp> tk;
+  Config& config;
+  platform::WindowSystem& window_system;
+  const Recognizer& recognizer;
+  const LineTranslator& translator;
+  std::function<std::string(const std::string&)> clean_fn;
+  ScreenshotHost& host;
+};
+
+class RangeMark {
+ public:
+  explicit RangeMark(RangeMarkParts parts);
+  ~RangeMark();
+
+  // UI thread: recognises the region (the program's windows wait meanwhile) and shows its layer.
+  void _do_range_mark(const Image& region_img, int offset_x, int offset_y);
+
+ private:
+  void _start_eager_translation(std::shared_ptr<InteractLayer> layer);
+
+  RangeMarkParts _p;
+  tk::TimerSet _timers;
+};
+
+}  // namespace qv
