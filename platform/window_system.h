@@ -51,6 +51,9 @@ class WindowSystem {
   virtual std::vector<WindowInfo> window_list(void* display) = 0;
   // The id under which the toplevel appears in window_list (Tk's wrapper window), 0 when unknown.
   virtual unsigned long toplevel_id(NativeWindow w) = 0;
+  // Gives the window the keyboard focus (Tk never moves the X focus to an override-redirect window itself);
+  // failures are ignored.
+  virtual void take_focus(NativeWindow w) = 0;
   // A Ctrl key is held down now.
   virtual bool ctrl_down(void* display) = 0;
 };

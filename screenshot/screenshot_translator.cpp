@@ -119,6 +119,17 @@ void ScreenshotTranslator::_show_and_translate(const Image& region_img, int offs
   }
   _p.window_system.raise_window(ctx->native());
   _tk->eval({"focus", "-force", ctx->win});
+  _p.window_system.take_focus(ctx->native());
+  {
+    // The selection overlay is destroyed after this returns, and X hands its focus back to the root: take it again.
+    std::weak_ptr<FloatContext> weak = ctx;
+    ctx->timers().after(50, [this, weak] {
+      if (auto c = weak.lock()) {
+        _tk->eval({"focus", "-force", c->win});
+        _p.window_system.take_focus(c->native());
+      }
+    });
+  }
   if (ctx->engine) {
     std::weak_ptr<FloatContext> weak = ctx;
     ctx->timers().after(100, [weak] {
@@ -210,6 +221,7 @@ void ScreenshotTranslator::_on_float_press(const std::string& widget, int x, int
     return;
   }
   _tk->eval({"focus", "-force", _current->win});
+  _p.window_system.take_focus(_current->native());
   FloatAnnotations* engine = _find_engine_for_widget(widget);
   if (engine && _p.annotations.toolbar) _p.annotations.toolbar->_switch_shared_engine(*engine);
   _annotation_consumed_press = false;

@@ -88,6 +88,7 @@ void SelectionOverlay::_open_window() {
   _tk->call({"update", "idletasks"});
   _ws.raise_window({_tk->x_display(), _tk->x_window(sel_win)});
   _tk->eval({"focus", "-force", sel_win});
+  _ws.take_focus({_tk->x_display(), _tk->x_window(sel_win)});
 
   _is_dragging = false;
   _highlighted_win.reset();

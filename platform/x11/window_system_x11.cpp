@@ -371,6 +371,15 @@ bool WindowSystemX11::set_click_through(NativeWindow w, bool on) {
   return true;
 }
 
+void WindowSystemX11::take_focus(NativeWindow w) {
+  Display* display = as_display(w.display);
+  const Window top = display ? wrapper_of(display, w.window) : 0;
+  if (!top) return;
+  ErrorTrap trap(display);
+  XSetInputFocus(display, top, RevertToParent, CurrentTime);
+  trap.sync();
+}
+
 void WindowSystemX11::raise_window(NativeWindow w) {
   Display* display = as_display(w.display);
   const Window top = display ? wrapper_of(display, w.window) : 0;

@@ -19,6 +19,7 @@ class WindowSystemX11 final : public WindowSystem {
   bool set_opacity(NativeWindow w, double alpha) override;
   std::vector<WindowInfo> window_list(void* display) override;
   unsigned long toplevel_id(NativeWindow w) override;
+  void take_focus(NativeWindow w) override;
   bool ctrl_down(void* display) override;
 
  private:
