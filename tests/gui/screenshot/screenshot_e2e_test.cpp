@@ -35,6 +35,8 @@ TEST_F(ScreenshotSession, DraggedRegionBecomesAFloatThatTranslatesAndCloses) {
       << "the frozen screen is shown dimmed";
   drag(w.x - 8, w.y - 8, w.x + w.width + 8, w.y + w.height + 8);
   std::this_thread::sleep_for(800ms);
+  // The float comes with the shared annotation toolbar under it.
+  EXPECT_TRUE(probe_.wait_for_window("qv_annot_toolbar1", 3000));
   // The float pins the region as it was: the lines look as before.
   EXPECT_LT(differing(before, probe_.grab(w.x, w.y, w.width, w.height)), w.width * w.height / 20);
 
