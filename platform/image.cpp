@@ -56,18 +56,5 @@ std::optional<Image> read_image_file(const std::filesystem::path& path) {
   return Image(std::move(rgb));
 }
 
-bool write_png_file(const Image& rgb, const std::filesystem::path& path) {
-  if (rgb.empty() || rgb.mat().type() != CV_8UC3) return false;
-  PixPtr pix(pixCreate(rgb.width(), rgb.height(), 32));
-  if (!pix) return false;
-  const int wpl = pixGetWpl(pix.get());
-  l_uint32* data = pixGetData(pix.get());
-  for (int y = 0; y < rgb.height(); ++y) {
-    l_uint32* line = data + static_cast<size_t>(y) * wpl;
-    const auto* in = rgb.mat().ptr<cv::Vec3b>(y);
-    for (int x = 0; x < rgb.width(); ++x) composeRGBPixel(in[x][0], in[x][1], in[x][2], &line[x]);
-  }
-  return pixWritePng(path.c_str(), pix.get(), 0.0f) == 0;
-}
 
 }  // namespace qv

@@ -35,7 +35,5 @@ cv::Mat rgb_to_bgr(const Image& rgb);
 
 // Reads PNG, JPEG, BMP and the other formats Leptonica knows as RGB; none when the file cannot be read.
 std::optional<Image> read_image_file(const std::filesystem::path& path);
-// Writes an RGB image as PNG; false on failure.
-bool write_png_file(const Image& rgb, const std::filesystem::path& path);
 
 }  // namespace qv

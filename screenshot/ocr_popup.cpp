@@ -73,41 +73,9 @@ void OcrPopup::_show_ocr_popup(const std::vector<std::string>& lines, bool is_ch
   _tk->call({"grid", "columnconfigure", _body, 0, "-weight", 1, "-uniform", "cols"});
   _tk->call({"grid", "columnconfigure", _body, 1, "-weight", 1, "-uniform", "cols"});
   _tk->call({"grid", "rowconfigure", _body, 1, "-weight", 1});
-  auto caption = [&](const std::string& path, const char* text, int column) {
-    _tk->call({"label", path, "-text", text, "-foreground", "#888888", "-background", "#2D2D2D", "-font",
-               tk::Arg{"Microsoft YaHei", 8}, "-anchor", "w"});
-    _tk->call({"grid", path, "-row", 0, "-column", column, "-sticky", "w", "-padx", 4, "-pady", 4});
-  };
-  auto text_box = [&](const std::string& path, const char* fg, int column, tk::Arg padx) {
-    _tk->call({"text",
-               path,
-               "-wrap",
-               "word",
-               "-background",
-               "#1E1E1E",
-               "-foreground",
-               fg,
-               "-font",
-               tk::Arg{"Consolas", 11},
-               "-insertbackground",
-               "white",
-               "-selectbackground",
-               "#264F78",
-               "-relief",
-               "flat",
-               "-borderwidth",
-               0,
-               "-highlightthickness",
-               0,
-               "-padx",
-               8,
-               "-pady",
-               8});
-    _tk->call({"grid", path, "-row", 1, "-column", column, "-sticky", "nsew", "-padx", padx});
-  };
-  caption(_body + ".src_caption", "原文", 0);
+  _make_caption(_body + ".src_caption", "原文", 0);
   _source = _body + ".src";
-  text_box(_source, "#D4D4D4", 0, tk::Arg{0, 2});
+  _make_text_box(_source, "#D4D4D4", 0, tk::Arg{0, 2});
   _tk->call({_source, "insert", "1.0", join_lines(lines)});
   _target = _body + ".dst";
   _target_caption = _body + ".dst_caption";
@@ -120,36 +88,44 @@ void OcrPopup::_show_ocr_popup(const std::vector<std::string>& lines, bool is_ch
   _tk->call({"bind", _win, "<Destroy>", tk::Arg{closed, "%W"}});
 }
 
+void OcrPopup::_make_caption(const std::string& path, const char* text, int column) {
+  _tk->call({"label", path, "-text", text, "-foreground", "#888888", "-background", "#2D2D2D", "-font",
+             tk::Arg{"Microsoft YaHei", 8}, "-anchor", "w"});
+  _tk->call({"grid", path, "-row", 0, "-column", column, "-sticky", "w", "-padx", 4, "-pady", 4});
+}
+
+void OcrPopup::_make_text_box(const std::string& path, const char* fg, int column, const tk::Arg& padx) {
+  _tk->call({"text",
+             path,
+             "-wrap",
+             "word",
+             "-background",
+             "#1E1E1E",
+             "-foreground",
+             fg,
+             "-font",
+             tk::Arg{"Consolas", 11},
+             "-insertbackground",
+             "white",
+             "-selectbackground",
+             "#264F78",
+             "-relief",
+             "flat",
+             "-borderwidth",
+             0,
+             "-highlightthickness",
+             0,
+             "-padx",
+             8,
+             "-pady",
+             8});
+  _tk->call({"grid", path, "-row", 1, "-column", column, "-sticky", "nsew", "-padx", padx});
+}
+
 void OcrPopup::_expand_right() {
   if (!_expanded) {
-    _tk->call({"label", _target_caption, "-text", "译文", "-foreground", "#888888", "-background", "#2D2D2D", "-font",
-               tk::Arg{"Microsoft YaHei", 8}, "-anchor", "w"});
-    _tk->call({"grid", _target_caption, "-row", 0, "-column", 1, "-sticky", "w", "-padx", 4, "-pady", 4});
-    _tk->call({"text",
-               _target,
-               "-wrap",
-               "word",
-               "-background",
-               "#1E1E1E",
-               "-foreground",
-               "#81D4FA",
-               "-font",
-               tk::Arg{"Consolas", 11},
-               "-insertbackground",
-               "white",
-               "-selectbackground",
-               "#264F78",
-               "-relief",
-               "flat",
-               "-borderwidth",
-               0,
-               "-highlightthickness",
-               0,
-               "-padx",
-               8,
-               "-pady",
-               8});
-    _tk->call({"grid", _target, "-row", 1, "-column", 1, "-sticky", "nsew", "-padx", tk::Arg{2, 0}});
+    _make_caption(_target_caption, "译文", 1);
+    _make_text_box(_target, "#81D4FA", 1, tk::Arg{2, 0});
     _expanded = true;
   }
   _tk->call({"wm", "geometry", _win, "1200x400"});

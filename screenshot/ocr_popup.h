@@ -35,6 +35,8 @@ class OcrPopup : public std::enable_shared_from_this<OcrPopup> {
   const std::string& target_caption() const { return _target_caption; }
 
  private:
+  void _make_caption(const std::string& path, const char* text, int column);
+  void _make_text_box(const std::string& path, const char* fg, int column, const tk::Arg& padx);
   void _translate(bool en2zh);
   void _show_result(bool en2zh, const std::vector<std::string>& results);
 
