@@ -33,7 +33,7 @@ class Tray {
  public:
   virtual ~Tray() = default;
   // Creates the icon (replacing one that exists); false with the reason in `error`.
-  virtual bool create(const TrayIconSpec& spec, std::string* error) = 0;
+  virtual bool create(const TrayIconSpec& icon, std::string* error) = 0;
   virtual bool exists() = 0;
   // A tray host embeds the icon now, so the user can see it and its balloons.
   virtual bool docked() = 0;

@@ -29,18 +29,18 @@ class TktrayTray final : public Tray {
   explicit TktrayTray(tk::Interp& ui) : ui_(ui) {}
   ~TktrayTray() override { remove(); }
 
-  bool create(const TrayIconSpec& spec, std::string* error) override {
+  bool create(const TrayIconSpec& icon, std::string* error) override {
     remove();
     const std::string n = std::to_string(next_icon_number());
     path_ = ".qv_tray" + n;
     menu_ = ".qv_tray_menu" + n;
     image_ = "qv_tray_picture" + n;
-    title_ = spec.title;
+    title_ = icon.title;
     // Menu actions of an earlier icon are no longer running here, so their commands can go now.
     commands_ = std::make_unique<tk::CommandSet>(ui_);
     std::string failure;
-    if (!put_picture(spec.picture) || !run({"tktray::icon", path_, "-image", image_, "-class", spec.name}, &failure) ||
-        !build_menu(spec.menu, &failure)) {
+    if (!put_picture(icon.picture) || !run({"tktray::icon", path_, "-image", image_, "-class", icon.name}, &failure) ||
+        !build_menu(icon.menu, &failure)) {
       if (error) *error = failure.empty() ? "无法生成图标图像" : failure;
       remove();
       return false;
