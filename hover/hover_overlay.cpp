@@ -45,8 +45,7 @@ void HoverOverlay::_render() {
                  "-fill", item.text_color});
     }
     tk_->call({"wm", "geometry", window_.path(),
-               std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-                   std::to_string(r.y)});
+               tk::geometry(r.width, r.height, r.x, r.y)});
   });
   window_.force_topmost();
   model_.visible = true;

@@ -56,8 +56,7 @@ void InteractLayer::show(std::vector<InteractLine> lines, int scr_left, int scr_
       }
     }
     tk_->call({"wm", "geometry", window_.path(),
-               std::to_string(layout_.width()) + "x" + std::to_string(layout_.height()) + "+" +
-                   std::to_string(layout_.window.left) + "+" + std::to_string(layout_.window.top)});
+               tk::geometry(layout_.width(), layout_.height(), layout_.window.left, layout_.window.top)});
   });
   window_.set_click_through();
   window_.force_topmost();
@@ -164,8 +163,7 @@ void InteractLayer::_show_translation_for_idx(size_t idx, const std::string& tex
       if (auto wider = model_.widen_for(x2)) {
         tk_->eval({c, "configure", "-width", *wider});
         tk_->eval({"wm", "geometry", window_.path(),
-                   std::to_string(*wider) + "x" + std::to_string(layout_.height()) + "+" +
-                       std::to_string(layout_.window.left) + "+" + std::to_string(layout_.window.top)});
+                   tk::geometry(*wider, layout_.height(), layout_.window.left, layout_.window.top)});
       }
     }
   });

@@ -52,8 +52,7 @@ void StageIndicator::_place() {
   const Point m = model_.mouse();
   const Point p = Model::place(m.x, m.y, tk_screen_width(*tk_, 1920));
   tk_->eval({"wm", "geometry", window_.path(),
-             std::to_string(Model::SIZE) + "x" + std::to_string(Model::SIZE) + "+" + std::to_string(p.x) + "+" +
-                 std::to_string(p.y)});
+             tk::geometry(Model::SIZE, Model::SIZE, p.x, p.y)});
 }
 
 void StageIndicator::_draw() {

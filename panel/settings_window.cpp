@@ -178,8 +178,7 @@ void SettingsView::build_window() {
   const int x = floor_half(to_int(tk_.call({"winfo", "screenwidth", win_})) - kWidth);
   const int y = floor_half(to_int(tk_.call({"winfo", "screenheight", win_})) - kHeight);
   tk_.call({"wm", "geometry", win_,
-            std::to_string(kWidth) + "x" + std::to_string(kHeight) + "+" + std::to_string(x) + "+" +
-                std::to_string(y)});
+            tk::geometry(kWidth, kHeight, x, y)});
   tk_.call({"wm", "protocol", win_, "WM_DELETE_WINDOW", commands_.add([this] { close(); })});
 
   const std::string bar = win_ + ".bottom";

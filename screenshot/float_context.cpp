@@ -13,7 +13,7 @@ int next_float_number() {
 }
 
 std::string geometry(int w, int h, Point at) {
-  return std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(at.x) + "+" + std::to_string(at.y);
+  return tk::geometry(w, h, at.x, at.y);
 }
 
 const tk::Arg font(int size) { return tk::Arg{"Microsoft YaHei", size}; }

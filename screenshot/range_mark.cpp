@@ -9,7 +9,7 @@
 
 namespace qv {
 
-RangeMark::RangeMark(RangeMarkParts parts) : _p(std::move(parts)), _timers(*_p.tk) {}
+RangeMark::RangeMark(ScreenshotParts parts) : _p(std::move(parts)), _timers(*_p.root) {}
 
 RangeMark::~RangeMark() = default;
 
@@ -37,16 +37,16 @@ void RangeMark::_do_range_mark(const Image& region_img, int offset_x, int offset
   }
   print_line("[范围标记] OCR有效" + std::to_string(lines.size()) + "行");
   const LayerKind kind = _p.config.get(cfg::RANGE_INTERACT_MODE) == "dot" ? LayerKind::dot : LayerKind::highlight;
-  auto layer = std::make_shared<InteractLayer>(kind, _p.tk, _p.config, _p.window_system);
+  auto layer = std::make_shared<InteractLayer>(kind, _p.root, _p.config, _p.window_system);
   _p.host.add_range_mark_layer(layer);
-  _p.tk->post([layer, lines, offset_x, offset_y] { layer->show(lines, offset_x, offset_y); });
+  _p.root->post([layer, lines, offset_x, offset_y] { layer->show(lines, offset_x, offset_y); });
   _timers.after(100, [this, layer] { _start_eager_translation(layer); });
 }
 
 // Pointer moves and Esc do not stop a range mark's translation: the cancel event is cleared and not looked at.
 void RangeMark::_start_eager_translation(std::shared_ptr<InteractLayer> layer) {
   const std::vector<std::string> texts = layer->model().line_texts();
-  std::thread([layer, texts, tk = _p.tk, &host = _p.host, &translator = _p.translator, clean = _p.clean_fn] {
+  std::thread([layer, texts, tk = _p.root, &host = _p.host, &translator = _p.translator, clean = _p.clean_fn] {
     if (!layer->visible() || texts.empty()) return;
     host.clear_translate_cancel();
     std::vector<std::string> results;

@@ -9,25 +9,15 @@
 #include "hover/interact_layer.h"
 #include "platform/image.h"
 #include "recognition/recognizer.h"
-#include "screenshot/screenshot_host.h"
+#include "screenshot/screenshot_parts.h"
 #include "tk/interp.h"
 #include "translation/line_translator.h"
 
 namespace qv {
 
-struct RangeMarkParts {
-  std::shared_ptr<tk::Interp> tk;
-  Config& config;
-  platform::WindowSystem& window_system;
-  const Recognizer& recognizer;
-  const LineTranslator& translator;
-  std::function<std::string(const std::string&)> clean_fn;
-  ScreenshotHost& host;
-};
-
 class RangeMark {
  public:
-  explicit RangeMark(RangeMarkParts parts);
+  explicit RangeMark(ScreenshotParts parts);
   ~RangeMark();
 
   // UI thread: recognises the region (the program's windows wait meanwhile) and shows its layer.
@@ -36,7 +26,7 @@ class RangeMark {
  private:
   void _start_eager_translation(std::shared_ptr<InteractLayer> layer);
 
-  RangeMarkParts _p;
+  ScreenshotParts _p;
   tk::TimerSet _timers;
 };
 

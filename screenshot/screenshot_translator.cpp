@@ -37,7 +37,7 @@ ScreenshotTranslator::ScreenshotTranslator(ScreenshotParts parts)
             }
           },
           [this] { _p.host.on_selection_closed(); }),
-      _range_mark({_tk, _p.config, _p.window_system, _p.recognizer, _p.translator, _p.clean_fn, _p.host}) {}
+      _range_mark(_p) {}
 
 ScreenshotTranslator::~ScreenshotTranslator() {
   _current.reset();

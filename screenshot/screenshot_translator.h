@@ -21,23 +21,13 @@
 #include "screenshot/range_mark.h"
 #include "screenshot/recognize_flow.h"
 #include "screenshot/screenshot_host.h"
+#include "screenshot/screenshot_parts.h"
 #include "screenshot/selection_overlay.h"
 #include "tk/interp.h"
 #include "translation/line_translator.h"
 
 namespace qv {
 
-// The recognizer and the line translator must outlive every worker: the application keeps them for the run.
-struct ScreenshotParts {
-  std::shared_ptr<tk::Interp> root;
-  Config& config;
-  platform::WindowSystem& window_system;
-  const Recognizer& recognizer;
-  const LineTranslator& translator;
-  std::function<std::string(const std::string&)> clean_fn;
-  ScreenshotHost& host;
-  AnnotationBinding annotations{};  // none: floats without annotation engines
-};
 
 class ScreenshotTranslator {
  public:

@@ -17,7 +17,7 @@ constexpr const char* kWindowCrop = "qv_sel_window";
 constexpr const char* kBlue = "#1565C0";
 
 std::string geometry(int w, int h, Point at) {
-  return std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(at.x) + "+" + std::to_string(at.y);
+  return tk::geometry(w, h, at.x, at.y);
 }
 
 }  // namespace

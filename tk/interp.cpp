@@ -47,6 +47,10 @@ Arg Arg::bytes(const std::string& data) {
   return Arg(Tcl_NewByteArrayObj(reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())));
 }
 
+std::string geometry(int width, int height, int x, int y) {
+  return std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y);
+}
+
 // ---- Interp ----
 
 struct Interp::Shared {

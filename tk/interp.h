@@ -49,6 +49,9 @@ struct Result {
   std::string value;  // the command's result, or its error message
 };
 
+// A window geometry as `wm geometry` takes it: "WxH+X+Y".
+std::string geometry(int width, int height, int x, int y);
+
 using Callback = std::function<std::string(const std::vector<std::string>& args)>;
 using TimerId = std::uint64_t;
 
