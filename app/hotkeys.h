@@ -2,7 +2,7 @@
 // Matching of global key presses against the three configured hotkey strings.
 #include <string>
 
-#include "app/config.h"
+#include "settings/config.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "app/float_annotation_adapter.h"
 #include "app/hotkeys.h"
 #include "app/ui_flags.h"

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/provisioning.h"
+#include "settings/provisioning.h"
 #include "common/exception_name.h"
 #include "platform/app_dir.h"
 #include "platform/http_client.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "hover/hover_overlay_model.h"
 #include "hover/tk_window.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "hover/hover_state.h"
 #include "hover/one_shot_timer.h"
 

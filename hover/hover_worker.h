@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "hover/box_digest.h"
 #include "hover/hover_overlay.h"
 #include "hover/hover_state.h"

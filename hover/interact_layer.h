@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "hover/hover_trigger.h"
 #include "hover/interact_layer_model.h"
 #include "hover/tk_window.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "hover/stage_indicator_model.h"
 #include "hover/tk_window.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the control panel needs of the application object that owns it.
-#include "app/config.h"
+#include "settings/config.h"
 
 namespace qv {
 

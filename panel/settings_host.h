@@ -2,7 +2,7 @@
 // What the settings window needs of the control panel and the application that own it.
 #include <filesystem>
 
-#include "app/config.h"
+#include "settings/config.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "tk/interp.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "platform/image.h"
 #include "platform/screen_grabber.h"
 

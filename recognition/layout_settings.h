@@ -1,6 +1,6 @@
 #pragma once
 // The settings of the layout analysis, read once per call so that one call sees one consistent set.
-#include "app/config.h"
+#include "settings/config.h"
 
 namespace qv {
 

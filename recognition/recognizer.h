@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "platform/image.h"
 #include "platform/ocr_engine.h"
 #include "recognition/ocr_line.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "screenshot/overlay_text.h"
 
 namespace qv {

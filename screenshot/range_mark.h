@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "hover/interact_layer.h"
 #include "platform/image.h"
 #include "recognition/recognizer.h"

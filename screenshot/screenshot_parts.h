@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "platform/window_system.h"
 #include "recognition/recognizer.h"
 #include "screenshot/float_annotations.h"

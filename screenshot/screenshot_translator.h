@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "platform/clipboard.h"
 #include "platform/window_system.h"
 #include "recognition/recognizer.h"

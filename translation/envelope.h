@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/provisioning.h"
+#include "settings/provisioning.h"
 
 namespace qv {
 

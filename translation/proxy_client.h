@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/provisioning.h"
+#include "settings/provisioning.h"
 #include "platform/http_client.h"
 
 namespace qv {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config.h"
-#include "app/provisioning.h"
+#include "settings/config.h"
+#include "settings/provisioning.h"
 #include "platform/http_client.h"
 #include "translation/diag_log.h"
 #include "translation/proxy_client.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <map>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "common/utf8.h"
 #include "recognition/recognizer.h"
 #include "tests/unit/recognition/scenes.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/provisioning.h"
+#include "settings/provisioning.h"
 #include "tls_test_server.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/config.h"
+#include "settings/config.h"
 #include "recognition/layout_settings.h"
 #include "recognition/ocr_line.h"
 

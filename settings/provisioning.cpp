@@ -1,4 +1,4 @@
-#include "app/provisioning.h"
+#include "settings/provisioning.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

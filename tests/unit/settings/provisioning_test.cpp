@@ -1,4 +1,4 @@
-#include "app/provisioning.h"
+#include "settings/provisioning.h"
 
 #include <gtest/gtest.h>
 
