@@ -6,10 +6,11 @@ function(qv_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# qv_test(name LABEL unit|gui|e2e SOURCES ... DEPS ... [TIMEOUT s]): one GoogleTest binary, run by CTest.
-# gui and e2e tests run under the Xvfb wrapper, which starts a private X server for the test.
+# qv_test(name LABEL unit|gui|e2e SOURCES ... DEPS ... [TIMEOUT s] [WM openbox]): one GoogleTest binary, run by
+# CTest. gui and e2e tests run under the Xvfb wrapper, which starts a private X server for the test (and, with WM,
+# a window manager on it).
 function(qv_test name)
-  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL;TIMEOUT;WM" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -23,4 +24,7 @@ function(qv_test name)
     set(A_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT})
+  if(A_WM)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QV_TEST_WM=${A_WM}")
+  endif()
 endfunction()
