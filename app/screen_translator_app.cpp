@@ -23,10 +23,15 @@ ScreenTranslatorApp::ScreenTranslatorApp(std::shared_ptr<tk::Interp> interp)
   window_system_ = platform::make_window_system();
   capture_ = std::make_unique<ScreenCapture>(config_);
   translator_ = std::make_shared<TextTranslator>(config_);
-  hover_overlay_ = std::make_unique<HoverOverlay>(root_, config_, *window_system_);
-  stage_indicator_ = std::make_unique<StageIndicator>(root_, config_, *window_system_);
   recognizer_ = std::make_unique<Recognizer>(config_);
   line_front_ = std::make_unique<LineTranslator>(translator_, platform::resource_dir());
+  hover_translator_ = std::make_unique<LineFrontTranslator>(*line_front_, *translator_);
+  hover_ocr_ = std::make_unique<RecognizerOcr>(*recognizer_);
+  HoverPanel status{[this] { if (panel_) panel_->show_recognizing(); },
+                    [this] { if (panel_) panel_->show_translate_idle(); },
+                    [this](const std::string& s) { if (panel_) panel_->update_stats(s); }};
+  view_ = std::make_unique<HoverView>(root_, config_, *window_system_, state_, *hover_translator_, status);
+  hover_capture_ = std::make_unique<ClearedCapture>(*capture_, *root_, [this] { return _clear_for_grab(); });
   annotation_toolbar_ = std::make_shared<ToolbarAdapter>(root_, *window_system_);
   screenshot_trans_ = std::make_unique<ScreenshotTranslator>(
       ScreenshotParts{root_, config_, *window_system_, *recognizer_, *line_front_,
@@ -35,13 +40,8 @@ ScreenTranslatorApp::ScreenTranslatorApp(std::shared_ptr<tk::Interp> interp)
   panel_ = std::make_unique<ControlPanel>(root_, *this);
 
   trigger_ = std::make_unique<HoverTrigger>(config_, state_, *this, settle_timer_);
-  HoverPanel status{[this] { if (panel_) panel_->show_recognizing(); },
-                    [this] { if (panel_) panel_->show_translate_idle(); },
-                    [this](const std::string& s) { if (panel_) panel_->update_stats(s); }};
-  worker_ = std::make_unique<HoverWorker>(HoverWorkerParts{
-      config_, state_, *trigger_, *capture_, *recognizer_, *line_front_, *translator_, root_, *hover_overlay_,
-      *stage_indicator_, status,
-      [this](const std::vector<OverlayLine>& lines, int l, int t) { _show_interact_layer(lines, l, t); }});
+  worker_ = std::make_unique<HoverWorker>(
+      HoverWorkerParts{config_, state_, *trigger_, *hover_capture_, *hover_ocr_, *hover_translator_, *view_});
   worker_->start();
 
   mouse_listener_ = platform::make_input_hooks({[this](int x, int y) { trigger_->_on_mouse_move(x, y); }, nullptr});
@@ -138,19 +138,45 @@ std::vector<std::shared_ptr<HookLayer>> ScreenTranslatorApp::range_mark_layers()
 
 void ScreenTranslatorApp::_poll_ui_flags() {
   if (!_ui_flags.empty()) {
-    if (_ui_flags.take(UiFlag::update_overlays) && stage_indicator_->model().follows_pointer())
-      stage_indicator_->_update_position(state_.mouse_x, state_.mouse_y);
+    if (_ui_flags.take(UiFlag::update_overlays) && view_->indicator().model().follows_pointer())
+      view_->indicator()._update_position(state_.mouse_x, state_.mouse_y);
     if (_ui_flags.take(UiFlag::hide_overlay)) _safe_overlay_hide();
-    if (_ui_flags.take(UiFlag::hide_interact)) _hide_interact_layer();
+    if (_ui_flags.take(UiFlag::hide_interact)) view_->hide_layer();
     if (_ui_flags.take(UiFlag::show_recognizing) && panel_) panel_->show_recognizing();
   }
   timers_.after(50, [this] { _poll_ui_flags(); });
 }
 
-void ScreenTranslatorApp::_safe_overlay_hide() { hover_overlay_->hide(); }
+void ScreenTranslatorApp::_safe_overlay_hide() { view_->overlay().hide(); }
 
-void ScreenTranslatorApp::_hide_interact_layer() {
-  if (auto layer = interact_layer_.exchange(nullptr)) layer->hide();
+bool ScreenTranslatorApp::over_own_window(int x, int y) const {
+  return window_system_->owns_window_at(root_->x_display(), x, y);
+}
+
+std::vector<std::shared_ptr<InteractLayer>> ScreenTranslatorApp::_visible_range_marks() const {
+  std::lock_guard lock(range_mark_lock_);
+  std::vector<std::shared_ptr<InteractLayer>> shown;
+  for (const auto& l : _range_mark_layers)
+    if (l->visible()) shown.push_back(l);
+  return shown;
+}
+
+// The grabber reads the screen over a connection of its own: Tk's unmaps must have reached the server first.
+void ScreenTranslatorApp::_flush_windows() {
+  tk::Interp::DeferScope quiet(*root_);
+  root_->call({"update"});
+}
+
+// A new hover job's point lies outside every layer (else the hook would have kept it), so whatever still shows is
+// stale and goes for good.
+bool ScreenTranslatorApp::_clear_for_grab() {
+  bool shown = view_->hide_all();
+  for (auto& l : _visible_range_marks()) {
+    l->hide();
+    shown = true;
+  }
+  if (shown) _flush_windows();
+  return shown;
 }
 
 void ScreenTranslatorApp::_hide_range_mark_layers(bool forget) {
@@ -174,23 +200,44 @@ void ScreenTranslatorApp::toggle_enabled() {
   if (!now) {
     // A job under way ends on its own, but nothing of it reaches the screen.
     state_.retire_results();
-    _safe_overlay_hide();
-    _hide_interact_layer();
+    view_->hide_all();
     _hide_range_mark_layers(true);
   }
 }
 
 void ScreenTranslatorApp::start_screenshot_translation() {
   if (_minimal_mode && _mini_bar) _mini_bar->hide();
-  root_->post([this] { screenshot_trans_->start(); });
+  root_->post([this] { _open_selection(false); });
 }
 
 void ScreenTranslatorApp::start_range_mark() {
   if (_minimal_mode && _mini_bar) _mini_bar->hide();
-  root_->post([this] { screenshot_trans_->start(true); });
+  root_->post([this] { _open_selection(true); });
+}
+
+void ScreenTranslatorApp::_open_selection(bool range_mark) {
+  state_.selection_open = true;
+  state_.cancel_job();  // a job under way draws nothing over the selection
+  bool shown = view_->hide_all();
+  // Range marks stay: they only leave the screen while it is frozen.
+  for (auto& l : _visible_range_marks()) {
+    l->suspend();
+    _suspended_marks.push_back(l);
+    shown = true;
+  }
+  if (!shown) {
+    screenshot_trans_->start(range_mark);
+    return;
+  }
+  _flush_windows();
+  // Without a compositor the windows below need a moment to repaint what the hidden ones covered.
+  timers_.after(60, [this, range_mark] { screenshot_trans_->start(range_mark); });
 }
 
 void ScreenTranslatorApp::on_selection_closed() {
+  state_.selection_open = false;
+  for (auto& l : _suspended_marks) l->resume();
+  _suspended_marks.clear();
   if (_minimal_mode && _mini_bar) _mini_bar->show();
 }
 
@@ -201,46 +248,6 @@ void ScreenTranslatorApp::add_range_mark_layer(std::shared_ptr<InteractLayer> la
 
 void ScreenTranslatorApp::rebind_float_hotkeys() {
   if (screenshot_trans_) screenshot_trans_->_rebind_annotation_tool_hotkeys();
-}
-
-void ScreenTranslatorApp::_show_interact_layer(const std::vector<OverlayLine>& lines, int scr_left, int scr_top) {
-  if (auto old = interact_layer_.load()) old->post_hide();
-  const std::string mode = config_.get(cfg::RANGE_INTERACT_MODE);
-  if (mode != "highlight" && mode != "dot") return;
-  auto layer = std::make_shared<InteractLayer>(mode == "dot" ? LayerKind::dot : LayerKind::highlight, root_, config_,
-                                               *window_system_);
-  interact_layer_.store(layer);
-  const auto records = interact_lines(lines);
-  const auto truncated = truncated_indices(lines);
-  std::vector<std::string> texts;
-  for (const auto& r : records) texts.push_back(r.text);
-  const std::uint64_t ticket = state_.job_ticket();
-  root_->post([this, layer, records, truncated, texts, ticket, scr_left, scr_top] {
-    if (!state_.job_current(ticket)) return;
-    layer->show(records, scr_left, scr_top);
-    if (!truncated.empty()) timers_.after(50, [layer, truncated] { layer->mark_truncated(truncated); });
-    timers_.after(100, [this, layer, texts] { _start_eager_translation(layer, texts); });
-  });
-}
-
-void ScreenTranslatorApp::_start_eager_translation(std::shared_ptr<InteractLayer> layer,
-                                                   std::vector<std::string> texts) {
-  std::thread([this, layer, texts] {
-    if (!layer->visible() || texts.empty() || state_._translate_cancel) return;
-    std::vector<std::string> results;
-    try {
-      results = _translate_line_batch(texts);
-    } catch (const std::exception& e) {
-      std::cout << "[交互翻译] 批量翻译异常: " << e.what() << std::endl;
-      return;
-    }
-    if (results.empty() || state_._translate_cancel) return;
-    for (const auto& t : cleaned_translations(results, texts.size(), _clean_display)) {
-      root_->post([layer, t] {
-        if (layer->visible()) layer->_on_line_translated(t.index, t.text);
-      });
-    }
-  }).detach();
 }
 
 void ScreenTranslatorApp::_on_key_event(const platform::KeyEvent& e) {
@@ -267,7 +274,7 @@ void ScreenTranslatorApp::_esc_action() {
     screenshot_trans_->_cancel();
     return;
   }
-  if (auto layer = interact_layer_.load(); layer && layer->visible()) {
+  if (auto layer = view_->interact_layer(); layer && layer->visible()) {
     layer->hide();
     state_.cancel_job();
     return;

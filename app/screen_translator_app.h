@@ -10,12 +10,12 @@
 #include "app/float_annotation_adapter.h"
 #include "app/hotkeys.h"
 #include "app/ui_flags.h"
-#include "hover/hover_overlay.h"
+#include "hover/hover_parts.h"
 #include "hover/hover_state.h"
 #include "hover/hover_trigger.h"
+#include "hover/hover_view.h"
 #include "hover/hover_worker.h"
 #include "hover/interact_layer.h"
-#include "hover/stage_indicator.h"
 #include "hover/thread_timer.h"
 #include "panel/mini_bar.h"
 #include "panel/panel_host.h"
@@ -58,27 +58,27 @@ class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost, public Sc
 
   // HoverTriggerHost: read on the mouse-hook and timer threads.
   void set_ui_flag(std::string_view flag) override;
-  bool overlay_visible() const override { return hover_overlay_->visible(); }
-  std::shared_ptr<HookLayer> interact_layer() const override { return interact_layer_.load(); }
+  bool overlay_visible() const override { return view_->overlay().visible(); }
+  std::shared_ptr<HookLayer> interact_layer() const override { return view_->interact_layer(); }
   std::vector<std::shared_ptr<HookLayer>> range_mark_layers() const override;
+  bool over_own_window(int x, int y) const override;
 
   void _poll_ui_flags();
   void _safe_overlay_hide();
   void _cleanup_tray();
   void _on_key_press(const HookKey& key);
   void _on_key_release(const HookKey& key);
-  // The hover worker's interaction path, on its thread: a new layer for the job's lines.
-  void _show_interact_layer(const std::vector<OverlayLine>& lines, int scr_left, int scr_top);
-  std::vector<std::string> _translate_line_batch(const std::vector<std::string>& texts) const {
-    return line_front_->_translate_line_batch(texts);
-  }
 
  private:
   void print_banner() const;
   void _esc_action();
-  void _hide_interact_layer();
   void _hide_range_mark_layers(bool forget);
-  void _start_eager_translation(std::shared_ptr<InteractLayer> layer, std::vector<std::string> texts);
+  std::vector<std::shared_ptr<InteractLayer>> _visible_range_marks() const;
+  // UI thread, before a hover grab: hides every hover window; true when one was on screen.
+  bool _clear_for_grab();
+  // UI thread: a selection freezes the screen without any hover window in it and holds hover until it ends.
+  void _open_selection(bool range_mark);
+  void _flush_windows();
   void _publish_main_window();
   void _on_key_event(const platform::KeyEvent& event);
 
@@ -88,13 +88,15 @@ class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost, public Sc
   std::unique_ptr<platform::WindowSystem> window_system_;
   std::unique_ptr<ScreenCapture> capture_;
   std::shared_ptr<TextTranslator> translator_;
-  std::unique_ptr<HoverOverlay> hover_overlay_;
-  SharedValue<std::shared_ptr<InteractLayer>> interact_layer_;
   mutable std::mutex range_mark_lock_;
   std::vector<std::shared_ptr<InteractLayer>> _range_mark_layers;
-  std::unique_ptr<StageIndicator> stage_indicator_;
+  std::vector<std::shared_ptr<InteractLayer>> _suspended_marks;  // UI thread: taken off screen for a selection
   std::unique_ptr<Recognizer> recognizer_;
   std::unique_ptr<LineTranslator> line_front_;
+  std::unique_ptr<LineFrontTranslator> hover_translator_;
+  std::unique_ptr<RecognizerOcr> hover_ocr_;
+  std::unique_ptr<ClearedCapture> hover_capture_;
+  std::unique_ptr<HoverView> view_;
   std::shared_ptr<ToolbarAdapter> annotation_toolbar_;
   std::unique_ptr<ScreenshotTranslator> screenshot_trans_;
   std::unique_ptr<ControlPanel> panel_;

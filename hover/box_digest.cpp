@@ -40,11 +40,12 @@ std::string box_digest(int x, int y, const PixelView& pixels) {
   return out;
 }
 
-bool DuplicateCheck::repeat(const std::string& digest) {
-  if (digest.empty()) return false;  // no digest could be made: never call the job a repeat
-  if (_last_box_hash == digest) return true;
-  _last_box_hash = digest;
-  return false;
+bool DuplicateCheck::repeat(const std::string& digest) const {
+  return !digest.empty() && _last_box_hash.load() == digest;  // no digest could be made: never a repeat
+}
+
+void DuplicateCheck::remember(const std::string& digest) {
+  if (!digest.empty()) _last_box_hash.store(digest);
 }
 
 }  // namespace qv

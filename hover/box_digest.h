@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "hover/shared_value.h"
+
 namespace qv {
 
 enum class PixelOrder { rgb, bgr, bgrx };
@@ -23,14 +25,17 @@ inline constexpr size_t kDigestPixelBytes = 3000;
 // top left (all of them when there are fewer), whatever the memory layout. Empty if the digest fails.
 std::string box_digest(int x, int y, const PixelView& pixels);
 
-// Holds the digest of the last job that passed; it is never cleared.
+// Holds the digest of the last job that finished while its results were wanted; it is never cleared. The hover
+// worker compares, the UI thread stores once the job's display steps have run.
 class DuplicateCheck {
  public:
-  // True when `digest` equals the stored one; otherwise stores it. An empty digest is never a repeat.
-  bool repeat(const std::string& digest);
+  // True when `digest` equals the stored one. An empty digest is never a repeat.
+  bool repeat(const std::string& digest) const;
+  // An empty digest does not replace the stored one.
+  void remember(const std::string& digest);
 
  private:
-  std::optional<std::string> _last_box_hash;
+  SharedValue<std::optional<std::string>> _last_box_hash;
 };
 
 }  // namespace qv

@@ -22,6 +22,7 @@ class HoverOverlay {
   // Read by the mouse hook and the hover worker on their threads.
   bool visible() const { return model_.visible; }
   SharedValue<std::optional<ContentSignature>>& _content_sig() { return model_._content_sig; }
+  std::optional<ContentSignature> content_sig() const { return model_._content_sig.load(); }
   const HoverOverlayModel& model() const { return model_; }
   const std::string& window_path() const { return window_.path(); }
 

@@ -70,20 +70,22 @@ OverlayRender HoverOverlayModel::render(std::string_view display_mode, std::stri
     out.width = std::max(out.width, item.x + item.width);
     out.height = std::max(out.height, item.y + item.height);
   }
-  out.width += 4;
-  out.height += 4;
-
   const bool mask = display_mode == "mask";
+  // A mask box reaches 1 px beyond its item: a margin that wide keeps the first item's outline inside the window.
+  const int margin = mask ? 1 : 0;
+  out.width += 4 + margin;
+  out.height += 4 + margin;
+
   const MaskColorSet& colors = mask_colors(mask_bg_color);
   for (const auto& item : _overlay_text) {
     DrawnItem d;
     d.text = item.text;
-    d.text_y = item.y + 1;
+    d.text_y = item.y + 1 + margin;
     if (mask) {
-      d.background = BoxRect{item.x, item.y, item.x + item.width, item.y + item.height}.grown(1);
+      d.background = BoxRect{item.x, item.y, item.x + item.width, item.y + item.height}.grown(1).moved(margin, margin);
       d.fill = colors.fill;
       d.outline = colors.outline;
-      d.text_x = item.x + 2;
+      d.text_x = item.x + 2 + margin;
       d.text_color = colors.text;
     } else if (item.is_overlay) {
       // An opaque box hides the English text under the translation.
@@ -98,8 +100,8 @@ OverlayRender HoverOverlayModel::render(std::string_view display_mode, std::stri
     out.items.push_back(std::move(d));
   }
 
-  out.x = _win_origin.x;
-  out.y = _win_origin.y;
+  out.x = _win_origin.x - margin;
+  out.y = _win_origin.y - margin;
   if (out.x + out.width > screen_width - 5) out.x = screen_width - out.width - 5;
   out.x = std::max(out.x, 2);
   if (out.y + out.height > screen_height - 5) out.y = screen_height - out.height - 5;

@@ -29,6 +29,8 @@ struct HoverState {
   SharedValue<std::optional<Point>> _pending_position;
   std::atomic<double> _overlay_protect_until{kNever};
   std::atomic<bool> _translate_cancel{false};
+  // A selection overlay (screenshot or range mark) is open: hover neither arms, queues nor serves requests.
+  std::atomic<bool> selection_open{false};
   BlockingQueue<Point> translate_queue;
   // The main window's screen rectangle as the UI thread last placed it; none when it is gone.
   SharedValue<std::optional<Rect>> main_window;

@@ -15,6 +15,8 @@ HoverTrigger::Clock HoverTrigger::default_clock() { return [] { return steady_se
 void HoverTrigger::_on_mouse_move(int x, int y) {
   _state.mouse_x = x;
   _state.mouse_y = y;
+  // The selection overlay covers the screen: the layers below it neither follow nor hide, nothing is armed.
+  if (_state.selection_open) return;
   const double now = _clock();
   if (_last_move_process && now - *_last_move_process < kMoveInterval) return;
   _last_move_process = now;
@@ -76,7 +78,7 @@ void HoverTrigger::_arm_settle(double seconds, Point p) {
 }
 
 void HoverTrigger::_on_settle(int x, int y, std::uint64_t generation) {
-  if (!_state.enabled) return;
+  if (!_state.enabled || _state.selection_open) return;
   if (_mouse_in_app_window(x, y)) return;
   {
     std::lock_guard lock(_settle_lock);
@@ -96,17 +98,19 @@ void HoverTrigger::_on_settle(int x, int y, std::uint64_t generation) {
 
 bool HoverTrigger::_mouse_in_app_window(int x, int y) const {
   const auto rect = _state.main_window.load();
-  if (!rect) return false;
-  return x >= rect->left && x <= rect->right() && y >= rect->top && y <= rect->bottom();
+  if (rect && x >= rect->left && x <= rect->right() && y >= rect->top && y <= rect->bottom()) return true;
+  return _host.over_own_window(x, y);
 }
 
 bool HoverTrigger::requeue_pending() {
-  if (!_state.enabled) return false;
+  if (!_state.enabled || _state.selection_open) return false;
   const auto point = _state._pending_position.exchange(std::nullopt);
   if (!point || _mouse_in_app_window(point->x, point->y)) return false;
   std::lock_guard lock(_settle_lock);
   const double now = _clock();
-  if (now - _state.last_trigger.load().time < _config.get(cfg::COOLDOWN)) return false;
+  const TriggerRecord last = _state.last_trigger.load();
+  if (point->x == last.x && point->y == last.y) return false;
+  if (now - last.time < _config.get(cfg::COOLDOWN)) return false;
   _state.last_trigger.store({point->x, point->y, now});
   _state.translate_queue.put(*point);
   return true;

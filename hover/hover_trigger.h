@@ -36,6 +36,8 @@ class HoverTriggerHost {
   virtual bool overlay_visible() const = 0;
   virtual std::shared_ptr<HookLayer> interact_layer() const = 0;
   virtual std::vector<std::shared_ptr<HookLayer>> range_mark_layers() const = 0;
+  // A window of this program lies under the screen point (settings window, mini bar, tip, popup, dialog, float).
+  virtual bool over_own_window(int x, int y) const = 0;
 };
 
 // The timer must stop (its destructor waits for a running shot) before the trigger goes away.
@@ -50,10 +52,12 @@ class HoverTrigger {
 
   // The mouse hook's callback, on the hook thread.
   void _on_mouse_move(int x, int y);
-  // The main window's rectangle, both edges included; false when none is published.
+  // The main window's rectangle (both edges included; false when none is published), or any other window of the
+  // program under the point.
   bool _mouse_in_app_window(int x, int y) const;
-  // End of a hover job: queues the waiting counted position when hover translation is on, the cooldown has passed
-  // and the point is outside the main window. The position is taken whenever it is looked at.
+  // End of a hover job: queues the waiting counted position when hover translation is on, no selection is open,
+  // the cooldown has passed, the point is outside the program's windows and is not the last request's point (that
+  // one was just served, and its results now cover the box). The position is taken whenever it is looked at.
   bool requeue_pending();
   // Cancels the pending settle timer for good (shut-down).
   void stop();

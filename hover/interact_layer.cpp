@@ -22,19 +22,33 @@ void InteractLayer::post_hide() {
   tk_->post([self = shared_from_this()] { self->hide(); });
 }
 
+void InteractLayer::post_line_translated(size_t idx, std::string text) {
+  tk_->post([self = shared_from_this(), idx, text = std::move(text)] {
+    if (self->visible()) self->_on_line_translated(idx, text);
+  });
+}
+
+void InteractLayer::_hit_pointer() {
+  int x = 0, y = 0;
+  const auto r = tk_->eval({"winfo", "pointerxy", "."});
+  if (r.ok && std::sscanf(r.value.c_str(), "%d %d", &x, &y) == 2) on_mouse_move(x, y);
+}
+
 // Every canvas change goes through the colour key, so the new marks show shaped at once.
 void InteractLayer::_redraw(const std::function<void()>& change) {
   if (window_.exists()) window_.redraw(change);
 }
 
-void InteractLayer::show(std::vector<InteractLine> lines, int scr_left, int scr_top) {
-  auto layout = model_.show(std::move(lines), scr_left, scr_top);
+void InteractLayer::show(std::vector<InteractLine> lines, int scr_left, int scr_top, std::optional<BoxRect> region) {
+  auto layout = model_.show(std::move(lines), scr_left, scr_top, region);
   if (!layout) {
     hide();
     return;
   }
   layout_ = *layout;
   window_.ensure(config_.get(cfg::TRANSPARENT_BG));
+  // Still withdrawn: no click can land on the layer between its first map and the input shape.
+  window_.set_click_through();
   _item_ids.clear();
   _trans_id.clear();
   _bg_id.clear();
@@ -58,8 +72,8 @@ void InteractLayer::show(std::vector<InteractLine> lines, int scr_left, int scr_
     tk_->call({"wm", "geometry", window_.path(),
                tk::geometry(layout_.width(), layout_.height(), layout_.window.left, layout_.window.top)});
   });
-  window_.set_click_through();
   window_.force_topmost();
+  _hit_pointer();
 }
 
 void InteractLayer::hide() {
@@ -127,6 +141,7 @@ void InteractLayer::_on_line_translated(size_t idx, const std::string& text) {
     _colour_line(idx, BG_DONE, BORDER_DONE);
   }
   if (hovered) _show_translation_for_idx(idx, text);
+  else _hit_pointer();  // a pointer that rested on the line since the layer came shows the text now
 }
 
 void InteractLayer::_hide_translation() {

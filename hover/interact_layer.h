@@ -19,9 +19,12 @@ class InteractLayer : public HookLayer, public std::enable_shared_from_this<Inte
   InteractLayer(LayerKind kind, std::shared_ptr<tk::Interp> tk, Config& config, platform::WindowSystem& ws);
   ~InteractLayer() override;
 
-  // UI thread.
-  void show(std::vector<InteractLine> lines, int scr_left, int scr_top);
+  // UI thread. `region` (screen pixels) joins the layer's area: a range mark's selected region.
+  void show(std::vector<InteractLine> lines, int scr_left, int scr_top, std::optional<BoxRect> region = std::nullopt);
   void hide();
+  // Takes the window off screen for a while (a selection freezes the screen) and brings it back as it is then.
+  void suspend() { window_.withdraw(); }
+  void resume() { window_.restore(); }
   void mark_truncated(const std::vector<size_t>& indices);
   void on_mouse_move(int x, int y);
   // Stores a cleaned translation and shows it where it belongs.
@@ -32,6 +35,8 @@ class InteractLayer : public HookLayer, public std::enable_shared_from_this<Inte
   bool is_in_area(int x, int y) const override { return model_.is_in_area(x, y); }
   void post_mouse_move(int x, int y) override;
   void post_hide() override;
+  // Hands an eager translation to the UI thread; it is dropped there if the layer was hidden meanwhile.
+  void post_line_translated(size_t idx, std::string text);
 
   const InteractLayerModel& model() const { return model_; }
   const std::string& window_path() const { return window_.path(); }
@@ -53,6 +58,8 @@ class InteractLayer : public HookLayer, public std::enable_shared_from_this<Inte
   void _show_translation_for_idx(size_t idx, const std::string& text);
   void _hide_translation();
   void _redraw(const std::function<void()>& change);
+  // The pointer may already rest on a line: treat its position as a fresh move.
+  void _hit_pointer();
   tk::Arg font() const;
 
   std::shared_ptr<tk::Interp> tk_;

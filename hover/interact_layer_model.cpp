@@ -36,7 +36,8 @@ std::vector<size_t> truncated_indices(const std::vector<OverlayLine>& lines) {
   return out;
 }
 
-LayerRects::LayerRects(std::vector<BoxRect> line_rects) : rects(std::move(line_rects)) {
+LayerRects::LayerRects(std::vector<BoxRect> line_rects, std::optional<BoxRect> selected)
+    : rects(std::move(line_rects)), region(selected) {
   if (auto u = union_of(rects)) area = u->grown(InteractLayerModel::kAreaMargin);
 }
 
@@ -51,7 +52,8 @@ int InteractLayerModel::bottom_margin(const std::vector<InteractLine>& lines) {
   return std::max(4, floor_div(heights[heights.size() / 2], 2));
 }
 
-std::optional<LayerLayout> InteractLayerModel::show(std::vector<InteractLine> lines, int scr_left, int scr_top) {
+std::optional<LayerLayout> InteractLayerModel::show(std::vector<InteractLine> lines, int scr_left, int scr_top,
+                                                    std::optional<BoxRect> region) {
   if (lines.empty()) {
     hide();
     return std::nullopt;
@@ -84,7 +86,7 @@ std::optional<LayerLayout> InteractLayerModel::show(std::vector<InteractLine> li
     _dot_abs_pos.push_back(abs);
     _abs_rects_with_dots.push_back(BoxRect{abs.x, abs.y, abs.x, abs.y}.grown(kDotHitHalfSide));
   }
-  _published.store(std::make_shared<const LayerRects>(_abs_rects));
+  _published.store(std::make_shared<const LayerRects>(_abs_rects, region));
   _visible = true;
   return layout;
 }
@@ -134,7 +136,9 @@ std::optional<TextPlacement> InteractLayerModel::translation_placement(size_t id
   if (idx >= _abs_rects.size()) return std::nullopt;
   const BoxRect box = _canvas_box(idx);
   const int x = _kind == LayerKind::dot ? box.right + kDotColumn / 2 + DOT_RADIUS + 6 : box.right + 6;
-  return TextPlacement{x, box.top, is_truncated(idx) ? text + kPlaceholder : text};
+  // The placeholder already reads as "more to come": a cut line's mark is not added to it.
+  const bool mark = is_truncated(idx) && text != kPlaceholder;
+  return TextPlacement{x, box.top, mark ? text + kPlaceholder : text};
 }
 
 std::vector<TextPlacement> InteractLayerModel::mark_truncated(const std::vector<size_t>& indices) {

@@ -39,9 +39,10 @@ std::vector<size_t> truncated_indices(const std::vector<OverlayLine>& lines);
 struct LayerRects {
   std::vector<BoxRect> rects;  // screen pixels, one per line
   std::optional<BoxRect> area;  // their union grown by the area margin; none without rects
+  std::optional<BoxRect> region;  // a range mark's selected region, which belongs to the area as well
 
-  explicit LayerRects(std::vector<BoxRect> line_rects);
-  bool is_in_area(int x, int y) const { return area && area->contains(x, y); }
+  explicit LayerRects(std::vector<BoxRect> line_rects, std::optional<BoxRect> selected = std::nullopt);
+  bool is_in_area(int x, int y) const { return area && (area->contains(x, y) || (region && region->contains(x, y))); }
 };
 
 // What `show` lays out: the window's screen box and, in canvas pixels, each line's box and dot centre.
@@ -78,8 +79,10 @@ class InteractLayerModel {
   explicit InteractLayerModel(LayerKind kind);
   LayerKind kind() const { return _kind; }
 
-  // UI thread. Lays the lines out and becomes visible; an empty list lays out nothing and hides.
-  std::optional<LayerLayout> show(std::vector<InteractLine> lines, int scr_left, int scr_top);
+  // UI thread. Lays the lines out and becomes visible; an empty list lays out nothing and hides. `region` (screen
+  // pixels) joins the area the pointer may move in without hiding the layer.
+  std::optional<LayerLayout> show(std::vector<InteractLine> lines, int scr_left, int scr_top,
+                                  std::optional<BoxRect> region = std::nullopt);
   void hide();
   int hit_test(int x, int y) const;
   // The hover dispatch for a screen point; none when the hovered line stays the same.

@@ -37,12 +37,29 @@ void KeyedWindow::destroy() {
   tk_.eval({"destroy", path_});
   path_.clear();
   canvas_.clear();
+  withdrawn_ = false;
+}
+
+void KeyedWindow::withdraw() {
+  if (!exists() || withdrawn_) return;
+  tk_.eval({"wm", "withdraw", path_});
+  withdrawn_ = true;
+}
+
+void KeyedWindow::restore() {
+  if (!withdrawn_) return;
+  withdrawn_ = false;
+  redraw([] {});
 }
 
 platform::NativeWindow KeyedWindow::native() { return {tk_.x_display(), tk_.x_window(path_)}; }
 
 void KeyedWindow::redraw(const std::function<void()>& draw) {
   if (!exists()) return;
+  if (withdrawn_) {
+    draw();  // shaped when it comes back
+    return;
+  }
   tk::Interp::DeferScope quiet(tk_);
   ws_.update_colour_key(native(), key_, [&] {
     draw();

@@ -24,6 +24,9 @@ class KeyedWindow {
   void destroy();
   // Runs `draw` (canvas changes and geometry) with the window off screen, then shows it shaped to its content.
   void redraw(const std::function<void()>& draw);
+  // Off screen and back: changes meanwhile reach the canvas and show with `restore`.
+  void withdraw();
+  void restore();
   void set_click_through();
   void force_topmost();
 
@@ -38,6 +41,7 @@ class KeyedWindow {
   platform::WindowSystem& ws_;
   std::string prefix_;
   std::string path_, canvas_, key_;
+  bool withdrawn_ = false;
 };
 
 // Screen size as the toolkit reports it (the primary screen), with fall-backs when it cannot be read.

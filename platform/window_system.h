@@ -56,6 +56,10 @@ class WindowSystem {
   virtual void take_focus(NativeWindow w) = 0;
   // A Ctrl key is held down now.
   virtual bool ctrl_down(void* display) = 0;
+  // The window the pointer would meet at the screen point (input shapes count, so click-through windows are
+  // passed) belongs to the connection `display`, or lies inside one of its windows. Unlike the rest, safe on any
+  // thread: it asks over a connection of its own.
+  virtual bool owns_window_at(void* display, int x, int y) = 0;
 };
 
 std::unique_ptr<WindowSystem> make_window_system();

@@ -1,9 +1,8 @@
 #include "screenshot/range_mark.h"
 
 #include <exception>
-#include <thread>
 
-#include "hover/overlay_line.h"
+#include "hover/eager_translation.h"
 #include "recognition/console.h"
 #include "screenshot/range_mark_lines.h"
 
@@ -39,30 +38,19 @@ void RangeMark::_do_range_mark(const Image& region_img, int offset_x, int offset
   const LayerKind kind = _p.config.get(cfg::RANGE_INTERACT_MODE) == "dot" ? LayerKind::dot : LayerKind::highlight;
   auto layer = std::make_shared<InteractLayer>(kind, _p.root, _p.config, _p.window_system);
   _p.host.add_range_mark_layer(layer);
-  _p.root->post([layer, lines, offset_x, offset_y] { layer->show(lines, offset_x, offset_y); });
+  // The pointer travels inside the region the user drew on its way to the text: that keeps the layer too.
+  const BoxRect region{offset_x, offset_y, offset_x + region_img.width(), offset_y + region_img.height()};
+  _p.root->post([layer, lines, offset_x, offset_y, region] { layer->show(lines, offset_x, offset_y, region); });
   _timers.after(100, [this, layer] { _start_eager_translation(layer); });
 }
 
 // Pointer moves and Esc do not stop a range mark's translation: the cancel event is cleared and not looked at.
 void RangeMark::_start_eager_translation(std::shared_ptr<InteractLayer> layer) {
-  const std::vector<std::string> texts = layer->model().line_texts();
-  std::thread([layer, texts, tk = _p.root, &host = _p.host, &translator = _p.translator, clean = _p.clean_fn] {
-    if (!layer->visible() || texts.empty()) return;
-    host.clear_translate_cancel();
-    std::vector<std::string> results;
-    try {
-      results = translator._translate_line_batch(texts);
-    } catch (const std::exception& e) {
-      print_line(std::string("[范围标记] 批量翻译异常: ") + e.what());
-      return;
-    }
-    if (results.empty()) return;
-    for (const auto& t : cleaned_translations(results, texts.size(), clean)) {
-      tk->post([layer, t] {
-        if (layer->visible()) layer->_on_line_translated(t.index, t.text);
-      });
-    }
-  }).detach();
+  EagerTranslation how{[&translator = _p.translator](const std::vector<std::string>& texts) {
+                         return translator._translate_line_batch(texts);
+                       },
+                       _p.clean_fn, {}, [&host = _p.host] { host.clear_translate_cancel(); }, "[范围标记]"};
+  start_eager_translation(layer, layer->model().line_texts(), std::move(how));
 }
 
 }  // namespace qv

@@ -473,3 +473,35 @@ bool WindowSystemX11::ctrl_down(void* display_ptr) {
 }
 
 }  // namespace qv::platform
+
+namespace qv::platform {
+
+bool created_by(Display* display, XID id);  // resource_ids_x11.cpp
+
+WindowSystemX11::~WindowSystemX11() {
+  if (_probe) XCloseDisplay(_probe);
+}
+
+// Window ids carry the creating connection's resource base, so a window of ours is told apart without any
+// property of its own (override-redirect windows have none).
+bool WindowSystemX11::owns_window_at(void* display_ptr, int x, int y) {
+  Display* ours = as_display(display_ptr);
+  if (!ours) return false;
+  std::lock_guard lock(_probe_lock);
+  if (!_probe) _probe = XOpenDisplay(DisplayString(ours));
+  if (!_probe) return false;
+  ErrorTrap trap(_probe);
+  const Window root = DefaultRootWindow(_probe);
+  Window within = root;
+  // Down through a window manager's frame to the client inside it; a few levels suffice.
+  for (int depth = 0; depth < 6; ++depth) {
+    Window child = None;
+    int cx = 0, cy = 0;
+    if (!XTranslateCoordinates(_probe, root, within, x, y, &cx, &cy, &child) || child == None) return false;
+    if (created_by(ours, child)) return true;
+    within = child;
+  }
+  return false;
+}
+
+}  // namespace qv::platform

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <map>
+#include <mutex>
 
 #include "platform/window_system.h"
 
@@ -21,6 +22,8 @@ class WindowSystemX11 final : public WindowSystem {
   unsigned long toplevel_id(NativeWindow w) override;
   void take_focus(NativeWindow w) override;
   bool ctrl_down(void* display) override;
+  bool owns_window_at(void* display, int x, int y) override;
+  ~WindowSystemX11() override;
 
  private:
   // What the server offers, asked once per display connection.
@@ -34,6 +37,8 @@ class WindowSystemX11 final : public WindowSystem {
   bool _shape_to_content(Display* display, Window top, const std::string& key_colour);
 
   std::map<Display*, Extensions> _known;
+  std::mutex _probe_lock;
+  Display* _probe = nullptr;  // the connection of owns_window_at
 };
 
 }  // namespace qv::platform

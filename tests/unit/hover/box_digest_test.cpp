@@ -61,16 +61,18 @@ TEST(BoxDigest, OnlyTheTopRowsAndThePointCount) {
   EXPECT_NE(box_digest(10, 21, view), kWide);
 }
 
-TEST(DuplicateCheck, DropsTheSameDigestAgainAndNeverForgets) {
+TEST(DuplicateCheck, DropsTheRememberedDigestAndNeverForgets) {
   DuplicateCheck check;
   EXPECT_FALSE(check.repeat("a"));
+  EXPECT_FALSE(check.repeat("a")) << "only a remembered digest is a repeat";
+  check.remember("a");
   EXPECT_TRUE(check.repeat("a"));
   EXPECT_FALSE(check.repeat("b"));
+  check.remember("b");
   EXPECT_FALSE(check.repeat("a"));
-  EXPECT_TRUE(check.repeat("a"));
-  EXPECT_FALSE(check.repeat(""));
+  check.remember("");
   EXPECT_FALSE(check.repeat("")) << "a failed digest never drops a job";
-  EXPECT_TRUE(check.repeat("a")) << "a failed digest does not replace the stored one";
+  EXPECT_TRUE(check.repeat("b")) << "a failed digest does not replace the stored one";
 }
 
 }  // namespace

@@ -86,13 +86,18 @@ TEST(HoverOverlayModel, DisplayModesDrawBackgroundsAndTextColours) {
     const char* mask_color;
     std::optional<BoxRect> overlay_bg, right_bg;
     std::string fill, outline, text_color;
-    int overlay_text_x, right_text_x;
+    int overlay_text_x, right_text_x, text_y;
+    BoxRect window;  // screen position and size
   };
+  // Mask boxes reach 1 px beyond their items, so the window grows by that margin and every box stays inside it.
   const Case cases[] = {
-      {"mask", "lightblue", BoxRect{-1, -1, 61, 21}, BoxRect{85, -1, 147, 21}, "#B8D4E8", "#8BAEC4", "#1A1A1A", 2, 88},
-      {"mask", "purple", BoxRect{-1, -1, 61, 21}, BoxRect{85, -1, 147, 21}, "#2A2A2A", "#555555", "#FFFFFF", 2, 88},
-      {"transparent", "blue", BoxRect{0, 0, 60, 20}, std::nullopt, "#FFFFFF", "", "#E53935", 2, 89},
-      {"other", "blue", BoxRect{0, 0, 60, 20}, std::nullopt, "#FFFFFF", "", "#E53935", 2, 89},
+      {"mask", "lightblue", BoxRect{0, 0, 62, 22}, BoxRect{86, 0, 148, 22}, "#B8D4E8", "#8BAEC4", "#1A1A1A", 3, 89, 2,
+       {119, 49, 151, 25}},
+      {"mask", "purple", BoxRect{0, 0, 62, 22}, BoxRect{86, 0, 148, 22}, "#2A2A2A", "#555555", "#FFFFFF", 3, 89, 2,
+       {119, 49, 151, 25}},
+      {"transparent", "blue", BoxRect{0, 0, 60, 20}, std::nullopt, "#FFFFFF", "", "#E53935", 2, 89, 1,
+       {120, 50, 150, 24}},
+      {"other", "blue", BoxRect{0, 0, 60, 20}, std::nullopt, "#FFFFFF", "", "#E53935", 2, 89, 1, {120, 50, 150, 24}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.mask_color);
@@ -108,8 +113,16 @@ TEST(HoverOverlayModel, DisplayModesDrawBackgroundsAndTextColours) {
     EXPECT_EQ(right.text_color, c.text_color);
     EXPECT_EQ(over.text_x, c.overlay_text_x);
     EXPECT_EQ(right.text_x, c.right_text_x);
-    EXPECT_EQ(over.text_y, 1);
+    EXPECT_EQ(over.text_y, c.text_y);
     EXPECT_EQ(right.text, "右侧");
+    EXPECT_EQ((BoxRect{r.x, r.y, r.width, r.height}), c.window);
+    for (const DrawnItem* d : {&over, &right}) {
+      if (!d->background) continue;
+      EXPECT_GE(d->background->left, 0);
+      EXPECT_GE(d->background->top, 0);
+      EXPECT_LT(d->background->right, r.width);
+      EXPECT_LT(d->background->bottom, r.height);
+    }
   }
 }
 

@@ -51,12 +51,14 @@ class RecordingHost : public HoverTriggerHost {
   bool overlay_visible() const override { return overlay; }
   std::shared_ptr<HookLayer> interact_layer() const override { return layer; }
   std::vector<std::shared_ptr<HookLayer>> range_mark_layers() const override { return marks; }
+  bool over_own_window(int x, int y) const override { return own_window && own_window->contains(x, y); }
   bool has_flag(const std::string& f) const { return std::find(flags.begin(), flags.end(), f) != flags.end(); }
 
   std::vector<std::string> flags;
   bool overlay = false;
   std::shared_ptr<HookLayer> layer;
   std::vector<std::shared_ptr<HookLayer>> marks;
+  std::optional<BoxRect> own_window;
 };
 
 class HoverTriggerTest : public ::testing::Test {
@@ -236,6 +238,42 @@ TEST_F(HoverTriggerTest, RestInsideTheMainWindowMakesNoRequest) {
   EXPECT_FALSE(host.has_flag("show_recognizing"));
 }
 
+TEST_F(HoverTriggerTest, RestOverAnyOtherWindowOfTheProgramMakesNoRequest) {
+  host.own_window = BoxRect{600, 100, 800, 300};  // the settings window, say, with the main window elsewhere
+  state.main_window.store(Rect{0, 0, 100, 100});
+  move_at(10.0, 700, 200);
+  now = 10.2;
+  timer.fire();
+  EXPECT_TRUE(drain_queue().empty());
+  move_at(10.3, 900, 200);
+  now = 10.5;
+  timer.fire();
+  EXPECT_EQ(drain_queue(), (std::vector<Point>{{900, 200}})) << "outside it the rest is served";
+}
+
+// Alt+2 or Alt+3 hold the screen: nothing moves, arms or queues until the selection ends.
+TEST_F(HoverTriggerTest, OpenSelectionStopsTheTriggerAndItsPendingShot) {
+  move_at(10.0, 500, 500);
+  ASSERT_TRUE(timer.pending);
+  auto mark = std::make_shared<RecordingLayer>(100, 100, 200, 120);
+  host.marks = {mark};
+  state.selection_open = true;
+  now = 10.2;
+  timer.fire();
+  EXPECT_TRUE(drain_queue().empty()) << "a shot armed before the selection opened queues nothing";
+  const size_t flags_before = host.flags.size();
+  move_at(10.3, 900, 700);
+  EXPECT_FALSE(timer.pending);
+  EXPECT_EQ(mark->hides, 0) << "a range mark below the selection is left alone";
+  EXPECT_EQ(host.flags.size(), flags_before);
+  EXPECT_EQ(state.mouse_x, 900) << "the pointer is still recorded";
+  state._pending_position.store(Point{900, 700});
+  EXPECT_FALSE(trigger.requeue_pending());
+  state.selection_open = false;
+  move_at(10.4, 950, 700);
+  EXPECT_TRUE(timer.pending);
+}
+
 TEST_F(HoverTriggerTest, SupersededSettleShotFiringLateDoesNothing) {
   move_at(10.0, 300, 200);
   auto stale = timer.shots.back().fn;
@@ -330,18 +368,20 @@ TEST_F(HoverTriggerTest, RequeueTakesTheWaitingPointerPosition) {
     bool in_main_window;
     bool queued;
     bool pending_left;
+    bool just_served = false;  // the waiting point is the last request's
   };
   const Case cases[] = {
       {"waiting, cooldown passed", true, 0.2, false, true, false},
       {"cooldown not passed: taken, not queued", true, 0.19, false, false, false},
       {"hover off: left waiting", false, 1.0, false, false, true},
       {"inside the main window: taken, not queued", true, 1.0, true, false, false},
+      {"the point just served: taken, not queued", true, 1.0, false, false, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HoverState s;
     s.enabled = c.enabled;
-    s.last_trigger.store({0, 0, 50.0 - c.since_last});
+    s.last_trigger.store({c.just_served ? 400 : 0, c.just_served ? 300 : 0, 50.0 - c.since_last});
     s._pending_position.store(Point{400, 300});
     if (c.in_main_window) s.main_window.store(Rect{350, 250, 100, 100});
     ManualTimer t;

@@ -99,6 +99,21 @@ TEST(InteractLayerAreaTest, UnionOfTheLinesGrownByTen) {
   EXPECT_FALSE(dot.is_in_area(224, 227)) << "a dot's hit box reaching past the area is not part of it";
 }
 
+// A range mark drawn generously around its lines: the pointer travels inside the drawn region towards the text.
+TEST(InteractLayerAreaTest, RangeMarkRegionBelongsToTheArea) {
+  InteractLayerModel mark(LayerKind::highlight);
+  mark.show(kLines, 100, 200, BoxRect{60, 150, 400, 330});
+  struct Case {
+    int x, y;
+    bool inside;
+  };
+  const Case cases[] = {{400, 330, true}, {60, 150, true},  {150, 227, true}, {300, 300, true},
+                        {401, 300, false}, {300, 331, false}, {59, 227, false}, {200, 149, false}};
+  for (const auto& c : cases) EXPECT_EQ(mark.is_in_area(c.x, c.y), c.inside) << c.x << "," << c.y;
+  mark.hide();
+  EXPECT_FALSE(mark.is_in_area(300, 300)) << "a hidden mark holds no area";
+}
+
 TEST(InteractLayerModel, HoverDispatchReportsOnlyChanges) {
   Shown model(LayerKind::highlight);
   EXPECT_EQ(model.on_mouse_move(150, 225), (HoverChange{-1, 0}));
@@ -127,6 +142,7 @@ TEST(InteractLayerModel, TranslationTextBesideTheLineOrItsDot) {
   EXPECT_EQ(marks, (std::vector<TextPlacement>{{-2, 28, "..."}})) << "a mark left of the window's 2 px margin";
   EXPECT_TRUE(highlight.is_truncated(7));
   EXPECT_EQ(highlight.translation_placement(1, "保存"), (TextPlacement{88, 22, "保存..."}));
+  EXPECT_EQ(highlight.translation_placement(1, "...").value().text, "...") << "the placeholder gets no second mark";
 }
 
 TEST(InteractLayerModel, CanvasWidensForLongTextAndNeverNarrows) {

@@ -1,0 +1,33 @@
+#include "hover/eager_translation.h"
+
+#include <exception>
+#include <iostream>
+#include <thread>
+
+namespace qv {
+
+void run_eager_translation(const std::shared_ptr<InteractLayer>& layer, const std::vector<std::string>& texts,
+                           const EagerTranslation& how) {
+  if (!layer->visible() || texts.empty()) return;
+  if (how.cancelled && how.cancelled()) return;
+  if (how.on_start) how.on_start();
+  std::vector<std::string> results;
+  try {
+    results = how.batch(texts);
+  } catch (const std::exception& e) {
+    std::cout << how.tag << " 批量翻译异常: " << e.what() << std::endl;
+    return;
+  }
+  // A batch already sent is not interrupted; a cancel meanwhile only drops what it brought.
+  if (results.empty() || (how.cancelled && how.cancelled())) return;
+  for (const auto& t : cleaned_translations(results, texts.size(), how.clean)) layer->post_line_translated(t.index, t.text);
+}
+
+void start_eager_translation(std::shared_ptr<InteractLayer> layer, std::vector<std::string> texts,
+                             EagerTranslation how) {
+  std::thread([layer = std::move(layer), texts = std::move(texts), how = std::move(how)] {
+    run_eager_translation(layer, texts, how);
+  }).detach();
+}
+
+}  // namespace qv

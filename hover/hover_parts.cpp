@@ -1,0 +1,36 @@
+#include "hover/hover_parts.h"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "hover/latch.h"
+
+namespace qv {
+namespace {
+
+// Without a compositor the windows below repaint what a hidden window covered only when told to.
+constexpr std::chrono::milliseconds kRepaint{60};
+constexpr std::chrono::milliseconds kClearWait{1000};
+
+}  // namespace
+
+bool run_on_ui(tk::Interp& ui, std::function<void()> fn, std::chrono::milliseconds timeout) {
+  auto done = std::make_shared<Latch>();
+  ui.post([fn = std::move(fn), done] {
+    fn();
+    done->open();
+  });
+  return done->wait(timeout);
+}
+
+ClearedCapture::ClearedCapture(ScreenCapture& capture, tk::Interp& ui, std::function<bool()> clear)
+    : _capture(capture), _ui(ui), _clear(std::move(clear)) {}
+
+CaptureResult ClearedCapture::capture_around_mouse(int x, int y) {
+  auto hid = std::make_shared<bool>(false);
+  if (run_on_ui(_ui, [this, hid] { *hid = _clear(); }, kClearWait) && *hid) std::this_thread::sleep_for(kRepaint);
+  return _capture.capture_around_mouse(x, y);
+}
+
+}  // namespace qv

@@ -1,0 +1,62 @@
+#pragma once
+// The real parts a hover job runs on: the screen capture (cleared of the program's hover windows first), the
+// shared recognizer and the line translation front.
+#include <functional>
+
+#include "hover/hover_ports.h"
+#include "recognition/capture_around_mouse.h"
+#include "recognition/recognizer.h"
+#include "tk/interp.h"
+#include "translation/line_translator.h"
+#include "translation/text_translator.h"
+
+namespace qv {
+
+class ClearedCapture : public HoverCapture {
+ public:
+  // `clear` runs on the UI thread before each grab, hides the windows that must not be grabbed and says whether
+  // any was on screen.
+  ClearedCapture(ScreenCapture& capture, tk::Interp& ui, std::function<bool()> clear);
+  CaptureResult capture_around_mouse(int x, int y) override;
+
+ private:
+  ScreenCapture& _capture;
+  tk::Interp& _ui;
+  std::function<bool()> _clear;
+};
+
+class RecognizerOcr : public HoverOcr {
+ public:
+  explicit RecognizerOcr(const Recognizer& recognizer) : _r(recognizer) {}
+  bool has_engine() const override { return _r._ocr_engine() != nullptr; }
+  std::vector<OcrLine> ocr(const Image& image) const override { return _r._ocr_with_engine(image); }
+  std::vector<OcrLine> layout(const std::vector<OcrLine>& lines) const override {
+    return _r._refine_word_positions(_r._split_sparse_lines(lines));
+  }
+  std::optional<SmartRangeResult> smart(const Image& image, int left, int top, int box_left,
+                                        int box_right) const override {
+    return _r._smart_range_ocr(image, left, top, box_left, box_right);
+  }
+
+ private:
+  const Recognizer& _r;
+};
+
+class LineFrontTranslator : public HoverTranslator {
+ public:
+  LineFrontTranslator(const LineTranslator& front, const TextTranslator& translator)
+      : _front(front), _translator(translator) {}
+  std::vector<std::string> translate_batch(const std::vector<std::string>& texts) const override {
+    return _front._translate_line_batch(texts);
+  }
+  std::string stats() const override { return _translator.stats(); }
+
+ private:
+  const LineTranslator& _front;
+  const TextTranslator& _translator;
+};
+
+// Runs `fn` on the UI thread and waits for it, at most `timeout`; false when it has not run by then.
+bool run_on_ui(tk::Interp& ui, std::function<void()> fn, std::chrono::milliseconds timeout);
+
+}  // namespace qv

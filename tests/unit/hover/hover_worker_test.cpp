@@ -1,0 +1,289 @@
+// The hover worker driven through its parts: a capture, an OCR and a batch translator that answer as told, and a
+// display that runs every posted call at once and writes down what reached it.
+#include "hover/hover_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "common/clock.h"
+
+namespace qv {
+namespace {
+
+using Events = std::vector<std::string>;
+
+class StillCapture : public HoverCapture {
+ public:
+  CaptureResult capture_around_mouse(int, int) override {
+    ++grabs;
+    if (fail) throw std::runtime_error("no screen");
+    return {Image(cv::Mat(300, 640, CV_8UC3, cv::Scalar(shade, shade, shade))), 100, 50, 120, 120};
+  }
+  int grabs = 0;
+  int shade = 200;  // what the box's top rows hold
+  bool fail = false;
+};
+
+class ListOcr : public HoverOcr {
+ public:
+  bool has_engine() const override { return true; }
+  std::vector<OcrLine> ocr(const Image&) const override {
+    if (during) during();
+    return lines;
+  }
+  std::vector<OcrLine> layout(const std::vector<OcrLine>& l) const override { return l; }
+  std::optional<SmartRangeResult> smart(const Image&, int, int, int, int) const override { return std::nullopt; }
+  std::vector<OcrLine> lines = {{"Open file", 130, 20, 300, 40}, {"Save file", 130, 50, 300, 70}};
+  std::function<void()> during;
+};
+
+class MapTranslator : public HoverTranslator {
+ public:
+  std::vector<std::string> translate_batch(const std::vector<std::string>& texts) const override {
+    if (during) during();
+    if (fail) throw std::runtime_error("service down");
+    std::vector<std::string> out;
+    for (const auto& t : texts) out.push_back(answers.count(t) ? answers.at(t) : "");
+    return out;
+  }
+  std::string stats() const override { return "calls=" + std::to_string(++asked); }
+  std::map<std::string, std::string> answers = {{"Open file", "打开文件"}, {"Save file", "保存文件"}};
+  std::function<void()> during;
+  bool fail = false;
+  mutable int asked = 0;
+};
+
+class RecordingDisplay : public HoverDisplay {
+ public:
+  void post(std::function<void()> fn) override { fn(); }
+  void show_indicator(const std::string& stage) override { events.push_back("indicator " + stage); }
+  void hide_indicator() override { events.push_back("hide indicator"); }
+  void add_result_line(const OverlayLine& line, int, int) override {
+    visible = true;
+    events.push_back("line " + line.display_text);
+  }
+  bool result_shows(const ContentSignature& sig) const override { return visible && shown == sig; }
+  void remember_result(const ContentSignature& sig) override { shown = sig; }
+  void show_interact_layer(const std::vector<OverlayLine>& lines, int, int) override {
+    events.push_back("layer " + std::to_string(lines.size()));
+  }
+  void show_recognizing() override { events.push_back("recognizing"); }
+  void show_translate_idle() override { events.push_back("idle"); }
+  void update_stats(const std::string& stats) override { events.push_back("stats " + stats); }
+  Events events;
+  bool visible = false;
+  std::optional<ContentSignature> shown;
+};
+
+class IdleHost : public HoverTriggerHost {
+ public:
+  void set_ui_flag(std::string_view) override {}
+  bool overlay_visible() const override { return false; }
+  std::shared_ptr<HookLayer> interact_layer() const override { return nullptr; }
+  std::vector<std::shared_ptr<HookLayer>> range_mark_layers() const override { return {}; }
+  bool over_own_window(int, int) const override { return false; }
+};
+
+class NoTimer : public OneShotTimer {
+ public:
+  void arm(double, std::function<void()>) override {}
+  void cancel() override {}
+};
+
+// One worker with its parts, and the console it prints to.
+struct Rig {
+  Rig() : config(std::filesystem::temp_directory_path() / "qv_hover_worker_unused.json") {
+    state.enabled = true;
+    config.set(cfg::RANGE_INTERACT_MODE, "auto");
+    old_cout = std::cout.rdbuf(console.rdbuf());
+  }
+  ~Rig() { std::cout.rdbuf(old_cout); }
+  // Serves one request for `p` as the settle timer would have queued it.
+  void serve(Point p) {
+    state.last_trigger.store({p.x, p.y, clock});
+    state.translate_queue.put(p);
+    worker._turn(std::chrono::milliseconds(0));
+  }
+  void toggle_off_and_on() {
+    state.enabled = false;
+    state.retire_results();
+    state.enabled = true;
+  }
+
+  Config config;
+  HoverState state;
+  IdleHost host;
+  NoTimer timer;
+  double clock = 100.0;
+  HoverTrigger trigger{config, state, host, timer, [this] { return clock; }};
+  StillCapture capture;
+  ListOcr ocr;
+  MapTranslator translator;
+  RecordingDisplay display;
+  HoverWorker worker{{config, state, trigger, capture, ocr, translator, display}};
+  std::stringstream console;
+  std::streambuf* old_cout;
+};
+
+const Events kFilled = {"recognizing",   "indicator ocr",  "indicator translate", "line 打开文件", "line 保存文件",
+                        "indicator done", "hide indicator", "idle"};
+const Events kRecognisedOnly = {"recognizing", "indicator ocr", "hide indicator", "idle"};
+const Events kGrabOnly = {"recognizing", "hide indicator", "idle"};
+
+TEST(HoverWorker, JobsEndAsTheirStepsDecide) {
+  struct Case {
+    const char* name;
+    const char* interact_mode;
+    std::function<void(Rig&)> arrange;   // before the last request
+    std::vector<Point> earlier;          // served first, with the default parts
+    Events events;                       // what the last request's job posted
+    const char* console;                 // a line it printed
+    std::function<void(Rig&)> check;
+  };
+  const Point p{400, 200};
+  const Case cases[] = {
+      {"result window filled", "auto", {}, {}, kFilled, "[范围模式] 翻译完成2/2行",
+       [](Rig& r) {
+         EXPECT_TRUE(r.display.shown.has_value());
+         EXPECT_GT(r.state._overlay_protect_until.load(), steady_seconds());
+       }},
+      {"the same point over the same box: a duplicate", "auto", {}, {p}, kGrabOnly, "",
+       [](Rig& r) { EXPECT_EQ(r.capture.grabs, 2); }},
+      {"the box changed: served again", "auto",
+       [](Rig& r) {
+         r.capture.shade = 10;
+         r.display.visible = false;
+       },
+       {p}, kFilled, "", {}},
+      {"cancelled before the dispatch", "auto",
+       [](Rig& r) { r.ocr.during = [&r] { r.state._translate_cancel = true; }; }, {}, kRecognisedOnly, "",
+       [](Rig& r) {
+         EXPECT_FALSE(r.state._translate_cancel.load()) << "the job clears the event it ended on";
+         EXPECT_EQ(r.state._overlay_protect_until.load(), kNever);
+       }},
+      {"every translation empty: the window is kept", "auto",
+       [](Rig& r) {
+         r.translator.answers.clear();
+         r.display.visible = true;
+       },
+       {}, {"recognizing", "indicator ocr", "indicator translate", "idle", "hide indicator", "hide indicator", "idle"},
+       "[范围模式] 翻译结果为空", [](Rig& r) { EXPECT_TRUE(r.display.visible); }},
+      {"the window already shows the result", "auto", {}, {{410, 200}},
+       {"recognizing", "indicator ocr", "indicator translate", "hide indicator", "idle"},
+       "[范围模式] 翻译结果未变，跳过重建", {}},
+      {"the service fails: one error line", "auto", [](Rig& r) { r.translator.fail = true; }, {},
+       {"recognizing", "indicator ocr", "indicator translate", "hide indicator", "idle"},
+       "[翻译流程] 错误: std::runtime_error: service down", {}},
+      {"the grab fails", "auto", [](Rig& r) { r.capture.fail = true; }, {}, kGrabOnly,
+       "[翻译流程] 错误: std::runtime_error: no screen", {}},
+      {"nothing English in the box", "auto", [](Rig& r) { r.ocr.lines = {{"x", 130, 20, 140, 40}}; }, {},
+       {"recognizing", "indicator ocr", "idle", "hide indicator", "idle"}, "[范围模式] 过滤后无有效行", {}},
+      {"interaction path", "highlight", {}, {},
+       {"recognizing", "indicator ocr", "layer 2", "indicator translate", "hide indicator", "idle"}, "",
+       [](Rig& r) { EXPECT_GT(r.state._overlay_protect_until.load(), steady_seconds()); }},
+      {"switched off and on while translating: nothing of the job shows", "auto",
+       [](Rig& r) { r.translator.during = [&r] { r.toggle_off_and_on(); }; }, {},
+       {"recognizing", "indicator ocr", "indicator translate", "hide indicator", "idle"}, "[范围模式] 翻译完成2/2行",
+       [](Rig& r) {
+         EXPECT_FALSE(r.display.shown.has_value()) << "a retired job stores no signature";
+         EXPECT_EQ(r.state._overlay_protect_until.load(), kNever);
+       }},
+      {"switched off and on while recognising: no layer", "highlight",
+       [](Rig& r) { r.ocr.during = [&r] { r.toggle_off_and_on(); }; }, {}, kRecognisedOnly, "", [](Rig& r) { EXPECT_EQ(r.state._overlay_protect_until.load(), kNever); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.config.set(cfg::RANGE_INTERACT_MODE, c.interact_mode);
+    for (const Point& e : c.earlier) rig.serve(e);
+    if (c.arrange) c.arrange(rig);
+    rig.display.events.clear();
+    rig.serve(p);
+    EXPECT_EQ(rig.display.events, c.events);
+    if (*c.console) EXPECT_NE(rig.console.str().find(c.console), std::string::npos);
+    if (c.check) c.check(rig);
+  }
+}
+
+// A job whose results were dropped leaves no digest behind: the rest that follows shows its translation.
+TEST(HoverWorker, RetiredJobDoesNotMakeTheNextRestADuplicate) {
+  for (const char* mode : {"auto", "highlight"}) {
+    SCOPED_TRACE(mode);
+    Rig rig;
+    rig.config.set(cfg::RANGE_INTERACT_MODE, mode);
+    rig.ocr.during = [&rig] { rig.toggle_off_and_on(); };
+    rig.serve({400, 200});
+    rig.ocr.during = nullptr;
+    rig.display.events.clear();
+    rig.serve({400, 200});
+    const std::string shown = std::string(mode) == "auto" ? "line 打开文件" : "layer 2";
+    EXPECT_NE(std::find(rig.display.events.begin(), rig.display.events.end(), shown), rig.display.events.end());
+  }
+}
+
+TEST(HoverWorker, StatsAfterEveryThirdFilledResultWindow) {
+  Rig rig;
+  std::vector<int> refreshed;
+  for (int job = 1; job <= 9; ++job) {
+    rig.display.visible = false;  // each job fills a fresh window
+    rig.display.events.clear();
+    rig.serve({300 + 30 * job, 200});
+    for (const auto& e : rig.display.events)
+      if (e.rfind("stats ", 0) == 0) refreshed.push_back(job);
+  }
+  EXPECT_EQ(refreshed, (std::vector<int>{3, 6, 9}));
+  rig.config.set(cfg::RANGE_INTERACT_MODE, "dot");
+  for (int job = 10; job <= 12; ++job) rig.serve({300 + 30 * job, 200});
+  EXPECT_EQ(rig.translator.asked, 3) << "interaction jobs do not count";
+}
+
+TEST(HoverWorker, EndOfJobQueuesAMoveThatArrivedMeanwhile) {
+  struct Case {
+    const char* name;
+    std::optional<Point> pending;
+    double job_seconds;  // the clock runs this long while the job translates
+    std::vector<Point> queued;
+    Events tail;  // the job's last events
+  };
+  const Case cases[] = {
+      {"a move elsewhere, cooldown passed", Point{700, 400}, 0.5, {{700, 400}}, {"hide indicator"}},
+      {"a move elsewhere within the cooldown", Point{700, 400}, 0.1, {}, {"hide indicator", "idle"}},
+      {"only the point just served", Point{400, 200}, 0.5, {}, {"hide indicator", "idle"}},
+      {"no move", std::nullopt, 0.5, {}, {"hide indicator", "idle"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.translator.during = [&rig, &c] {
+      rig.clock += c.job_seconds;
+      rig.state._pending_position.store(c.pending);
+    };
+    rig.serve({400, 200});
+    std::vector<Point> queued;
+    while (auto q = rig.state.translate_queue.try_take()) queued.push_back(*q);
+    EXPECT_EQ(queued, c.queued);
+    const Events& ev = rig.display.events;
+    ASSERT_GE(ev.size(), c.tail.size());
+    EXPECT_EQ(Events(ev.end() - c.tail.size(), ev.end()), c.tail);
+  }
+}
+
+TEST(HoverWorker, RequestsWaitingWhileOffOrUnderASelectionAreDropped) {
+  for (int under_selection = 0; under_selection < 2; ++under_selection) {
+    Rig rig;
+    rig.state.enabled = under_selection != 0;  // first switched off, then on under a selection
+    rig.state.selection_open = under_selection != 0;
+    rig.serve({400, 200});
+    EXPECT_EQ(rig.capture.grabs, 0);
+    EXPECT_TRUE(rig.display.events.empty());
+    EXPECT_EQ(rig.console.str().find("开始处理"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace qv
