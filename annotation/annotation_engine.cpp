@@ -107,6 +107,7 @@ void AnnotationEngine::deactivate(bool hide_toolbar) {
   _drawing = false;
   _stop_cursor_blink();
   _cleanup_temp();
+  _clear_selection();
   if (hide_toolbar) _hide_toolbar();
   _set_cursor("");
 }
@@ -177,6 +178,8 @@ bool AnnotationEngine::on_press(int x, int y) {
     return false;
   }
   _finalize_text_input();
+  // A stroke begun under another tool must not leave its points to this one.
+  _pencil_points.clear();
   if (_active_tool == "text") {
     _start_text_input(x, y);
     return true;
@@ -190,7 +193,7 @@ bool AnnotationEngine::on_press(int x, int y) {
       _drawing = true;
       _highlight_selected(_selected_item_idx);
     } else {
-      _canvas({"delete", kSelectionTag});
+      _clear_selection();
     }
     return true;
   }
@@ -221,8 +224,7 @@ void AnnotationEngine::_move_selected(int x, int y) {
     p.x += dx / z;
     p.y += dy / z;
   }
-  _redraw_items();
-  _highlight_selected(_selected_item_idx);
+  _redraw_items();  // draws the frame again too
   _select_drag_start = Point{x, y};
 }
 
@@ -317,7 +319,8 @@ void AnnotationEngine::_place_numbered_label(PointF p0, PointF p1, const Style& 
   const int fs = text_size(_thickness);
   _add_item({"text", {view_.to_img(p0)}, s.color, fs, {}, label, fs, "nw"});
   if (std::abs(p1.x - p0.x) <= 2 && std::abs(p1.y - p0.y) <= 2) return;
-  const auto b = _measure_text(label, p0, "nw", fs);
+  // The label is drawn zoomed: its arrow must be fitted to that size, not to the stored one.
+  const auto b = _measure_text(label, p0, "nw", text_points(fs, view_.effective_zoom()));
   const double tw = b ? b->x2 - b->x1 : fs, th = b ? b->y2 - b->y1 : fs;
   const CalloutArrow a = label_arrow(p0, p1, tw, th, fs);
   _add_item({"arrow", {view_.to_img(a.tail), view_.to_img(a.head)}, s.color, std::max(1, s.width), s.dash});
@@ -329,23 +332,29 @@ void AnnotationEngine::_place_numbered_label(PointF p0, PointF p1, const Style& 
 void AnnotationEngine::_start_text_input(double x, double y, const std::optional<std::string>& anchor) {
   _stop_cursor_blink();
   _cleanup_temp();
-  _text_pos = PointF{x, y};
+  _text_pos = view_.to_img(x, y);
   _text_buffer.clear();
   _text_input_active = true;
   _text_cursor_visible = true;
   if (anchor) _text_anchor = *anchor;
-  _text_item_id = _canvas({"create", "text", x, y, "-text", "|", "-fill", _color, "-font",
-                           font_arg(text_size(_thickness)), "-anchor", drawing_anchor(_text_anchor), "-tags",
-                           kTempTag})
-                      .value;
+  _draw_text_preview();
   _route_keys(host_.float_window());
   _start_cursor_blink();
+}
+
+void AnnotationEngine::_draw_text_preview() {
+  if (!_text_pos) return;
+  const PointF at = view_.to_canvas(*_text_pos);
+  _text_item_id = _canvas({"create", "text", at.x, at.y, "-text", _text_buffer + (_text_cursor_visible ? "|" : " "),
+                           "-fill", _color, "-font", font_arg(text_size(_thickness)), "-anchor",
+                           drawing_anchor(_text_anchor), "-tags", kTempTag})
+                      .value;
 }
 
 void AnnotationEngine::_finalize_text_input() {
   if (!_text_input_active) return;
   const std::string text = trim_spaces(_text_buffer);
-  const PointF at = _text_pos.value_or(PointF{});
+  const PointF at = _text_pos.value_or(PointF{});  // image pixels
   if (text.empty() && _editing_item_backup) {
     _cancel_text_input();
     return;
@@ -354,7 +363,7 @@ void AnnotationEngine::_finalize_text_input() {
   _close_text_input();
   if (text.empty()) return;
   const int fs = text_size(_thickness);
-  _add_item({"text", {view_.to_img(at)}, _color, fs, {}, text, fs, is_text_anchor(_text_anchor) ? _text_anchor : "nw"});
+  _add_item({"text", {at}, _color, fs, {}, text, fs, is_text_anchor(_text_anchor) ? _text_anchor : "nw"});
 }
 
 void AnnotationEngine::_cancel_text_input() {
@@ -406,6 +415,7 @@ void AnnotationEngine::start_edit_text(std::size_t item_index) {
   _cleanup_temp();
   if (_text_input_active) _cancel_text_input();
   const PointF at = view_.to_canvas(items()[item_index].coords[0]);
+  _clear_selection();
   _editing_item_backup = history_.take(item_index);
   _redraw_items();
   _start_text_input(at.x, at.y);
@@ -461,6 +471,15 @@ void AnnotationEngine::_unroute_keys() {
 
 void AnnotationEngine::render_all() {
   for (const auto& item : items()) _render_item(item);
+  // The float redraws its image above everything it had: the open input and the frame follow the new zoom and go
+  // back on top.
+  if (_text_input_active) {
+    _cleanup_temp();
+    _draw_text_preview();
+  }
+  if (_selected_item_idx) _highlight_selected(_selected_item_idx);
+  _canvas({"raise", kTempTag});
+  _canvas({"raise", kSelectionTag});
 }
 
 void AnnotationEngine::_redraw_items() {
@@ -532,6 +551,12 @@ void AnnotationEngine::_highlight_selected(std::optional<std::size_t> idx) {
 
 void AnnotationEngine::_cleanup_temp() { _canvas({"delete", kTempTag}); }
 
+void AnnotationEngine::_clear_selection() {
+  _selected_item_idx.reset();
+  _select_drag_start.reset();
+  _canvas({"delete", kSelectionTag});
+}
+
 std::optional<Box> AnnotationEngine::_measure_text(const std::string& text, PointF at, const std::string& anchor,
                                                    int points) const {
   const auto id = _canvas({"create", "text", at.x, at.y, "-text", text, "-anchor", anchor, "-font", font_arg(points)});
@@ -562,6 +587,7 @@ std::optional<std::size_t> AnnotationEngine::find_text_at(double cx, double cy) 
 void AnnotationEngine::undo() {
   _finalize_text_input();
   if (!history_.undo()) return;
+  _clear_selection();
   _auto_annot_seq = _get_next_auto_seq(items());
   _redraw_items();
 }
@@ -569,12 +595,14 @@ void AnnotationEngine::undo() {
 void AnnotationEngine::redo() {
   _finalize_text_input();
   if (!history_.redo()) return;
+  _clear_selection();
   _render_item(items().back());
 }
 
 void AnnotationEngine::clear_all() {
   _finalize_text_input();
   history_.clear();
+  _clear_selection();
   _canvas({"delete", kItemsTag});
 }
 

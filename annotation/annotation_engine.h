@@ -67,6 +67,8 @@ class AnnotationEngine {
   void _render_item(const AnnotationItem& item);
   void _highlight_selected(std::optional<std::size_t> idx);
   void _cleanup_temp();
+  // Forgets the selected item and removes its frame.
+  void _clear_selection();
 
   std::optional<std::size_t> find_item_at(double cx, double cy) const;
   std::optional<std::size_t> find_text_at(double cx, double cy) const;
@@ -86,6 +88,7 @@ class AnnotationEngine {
 
   // State the float and the toolbar read.
   const std::string& canvas() const { return canvas_; }
+  std::string float_window() const { return host_.float_window(); }
   bool active() const { return _active; }
   const std::string& active_tool() const { return _active_tool; }
   const std::string& color() const { return _color; }
@@ -115,6 +118,7 @@ class AnnotationEngine {
   void _redraw_items();
   void _close_text_input();
   void _update_text_preview();
+  void _draw_text_preview();
   void _start_cursor_blink();
   void _stop_cursor_blink();
   void _blink_cursor();
@@ -150,7 +154,7 @@ class AnnotationEngine {
   ViewMapping view_;
 
   bool _text_input_active = false;
-  std::optional<PointF> _text_pos;
+  std::optional<PointF> _text_pos;  // image pixels, so a zoom while typing keeps the input on its content
   std::string _text_buffer;
   std::string _text_anchor = "nw";
   std::string _text_item_id;

@@ -125,7 +125,6 @@ void SharedToolbarState::hide() {
   _tooltip_win.clear();
   _toolbar_drag_start.reset();
   _toolbar_drag_moved = false;
-  position_.reset();
 }
 
 void SharedToolbarState::forget(AnnotationEngine& engine) {
@@ -134,10 +133,19 @@ void SharedToolbarState::forget(AnnotationEngine& engine) {
 
 // ---- placement ----
 
+std::optional<Point> SharedToolbarState::_toolbar_position() {
+  const auto x = tk_->eval({"winfo", "rootx", _shared_toolbar_win});
+  const auto y = tk_->eval({"winfo", "rooty", _shared_toolbar_win});
+  if (!x.ok || !y.ok) return std::nullopt;
+  return Point{std::atoi(x.value.c_str()), std::atoi(y.value.c_str())};
+}
+
+// A move is judged against where the window really is: one issued while a restack's ConfigureNotify is pending is
+// lost, and the next pass must try again.
 void SharedToolbarState::_move_toolbar(int x, int y) {
-  if (position_ == Point{x, y}) return;
+  if (_toolbar_position() == Point{x, y}) return;
   tk_->eval({"wm", "geometry", _shared_toolbar_win, position_text(x, y)});
-  position_ = Point{x, y};
+  tk_->eval({"update", "idletasks"});
 }
 
 void SharedToolbarState::position_for(AnnotationEngine& engine) {
@@ -180,19 +188,22 @@ void SharedToolbarState::_on_grip_press(int x_root, int y_root) {
 }
 
 void SharedToolbarState::_on_grip_motion(int x_root, int y_root) {
-  if (!_toolbar_drag_start || !position_) return;
+  if (!_toolbar_drag_start || !toolbar_exists()) return;
   const int dx = x_root - _toolbar_drag_start->x, dy = y_root - _toolbar_drag_start->y;
   if (!_toolbar_drag_moved && std::abs(dx) <= 2 && std::abs(dy) <= 2) return;
+  const auto at = _toolbar_position();
+  if (!at) return;
   _toolbar_drag_moved = true;
-  _move_toolbar(position_->x + dx, position_->y + dy);
+  _move_toolbar(at->x + dx, at->y + dy);
   _toolbar_drag_start = Point{x_root, y_root};
 }
 
 void SharedToolbarState::_on_grip_release() {
-  if (_toolbar_drag_moved && position_) {
+  const auto at = toolbar_exists() ? _toolbar_position() : std::nullopt;
+  if (_toolbar_drag_moved && at) {
     _shared_toolbar_fixed = true;
-    _shared_toolbar_fixed_x = position_->x;
-    _shared_toolbar_fixed_y = position_->y;
+    _shared_toolbar_fixed_x = at->x;
+    _shared_toolbar_fixed_y = at->y;
   }
   _toolbar_drag_start.reset();
   _toolbar_drag_moved = false;
@@ -252,10 +263,11 @@ void SharedToolbarState::reshow() {
 }
 
 bool SharedToolbarState::contains_screen_point(int x, int y) {
-  if (!toolbar_exists() || !position_) return false;
+  const auto at = toolbar_exists() ? _toolbar_position() : std::nullopt;
+  if (!at) return false;
   const int w = std::atoi(tk_->eval({"winfo", "width", _shared_toolbar_win}).value.c_str());
   const int h = std::atoi(tk_->eval({"winfo", "height", _shared_toolbar_win}).value.c_str());
-  return x >= position_->x && x <= position_->x + w && y >= position_->y && y <= position_->y + h;
+  return x >= at->x && x <= at->x + w && y >= at->y && y <= at->y + h;
 }
 
 void SharedToolbarState::_update_section_toggle_highlight() {
@@ -611,11 +623,23 @@ void SharedToolbarState::_check_collapse() {
 }
 
 void SharedToolbarState::_collapse_expand() {
+  const bool had_focus = _exists(_shared_dropdown_win) && _focus_in_dropdown().value_or(false);
   if (_exists(_shared_dropdown_win)) tk_->eval({"destroy", _shared_dropdown_win});
   _shared_dropdown_win.clear();
   _expanded_section.reset();
   _shared_color_indicators.clear();
   _update_section_toggle_highlight();
+  // The drop-down took the keyboard from the float: give it back, or typing and the tool keys go nowhere. A
+  // drop-down that lost the focus to another window leaves it there.
+  if (had_focus) _return_focus();
+}
+
+void SharedToolbarState::_return_focus() {
+  if (!_shared_toolbar_engine) return;
+  const std::string win = _shared_toolbar_engine->float_window();
+  if (!_exists(win)) return;
+  tk_->eval({"focus", "-force", win});
+  ws_.take_focus({tk_->x_display(), tk_->x_window(win)});
 }
 
 }  // namespace qv

@@ -103,8 +103,10 @@ class SharedToolbarState {
   void _populate_dash_dropdown(const std::string& popup);
   void _recolor_tool_buttons(const AnnotationEngine& engine);
   std::optional<bool> _focus_in_dropdown();
+  void _return_focus();
   void _toolbar_topmost_loop();
   void _move_toolbar(int x, int y);
+  std::optional<Point> _toolbar_position();  // the window's real place on the screen
   bool _exists(const std::string& path);
 
   std::shared_ptr<tk::Interp> tk_;
@@ -115,7 +117,6 @@ class SharedToolbarState {
   std::unique_ptr<tk::CommandSet> commands_, retired_commands_;
   std::string color_cmd_, thickness_cmd_, dash_cmd_;
   tk::TimerId _loop_id = 0, _collapse_id = 0;
-  std::optional<Point> position_;  // where the toolbar was last put
   int next_path_ = 0;
 
   AnnotationEngine* _shared_toolbar_engine = nullptr;

@@ -194,10 +194,10 @@ void ScreenshotTranslator::_bind_float(FloatContext& ctx) {
   for (const char* k : {"<Alt-d>", "<Alt-D>"}) bind_key(k, [this] { _do_recognize_action(); });
   for (const char* k : {"<Alt-x>", "<Alt-X>"}) bind_key(k, [this] { _toggle_penetrate_mode(); });
   const std::string focus_out = commands.add([this, win](const std::vector<std::string>& a) {
-    if (!a.empty() && a[0] == win) _on_float_focus_out();
+    if (a.size() == 2 && a[0] == win) _on_float_focus_out(a[1]);
     return std::string();
   });
-  _tk->call({"bind", win, "<FocusOut>", tk::Arg{focus_out, "%W"}});
+  _tk->call({"bind", win, "<FocusOut>", tk::Arg{focus_out, "%W", "%d"}});
 }
 
 void ScreenshotTranslator::_rebind_annotation_tool_hotkeys() {
@@ -317,11 +317,25 @@ void ScreenshotTranslator::_close_specific_float(const std::string& win, const s
   if (_float_contexts.empty() && toolbar && toolbar->window_exists()) toolbar->_hide_toolbar();
 }
 
-void ScreenshotTranslator::_on_float_focus_out() {
+// Only a focus that went to another application ends annotation mode. Posting a menu, for one, moves the focus
+// out towards the root and back, and Tk's focus reads "" for a moment: judge by the detail, then by where the focus
+// is once it has settled.
+void ScreenshotTranslator::_on_float_focus_out(const std::string& detail) {
+  if (detail == "NotifyInferior" || detail == "NotifyAncestor" || detail == "NotifyVirtual" ||
+      detail == "NotifyPointer")
+    return;
+  _timers.cancel(_focus_check);
+  _focus_check = _timers.after(50, [this] {
+    _focus_check = 0;
+    _check_focus_loss();
+  });
+}
+
+void ScreenshotTranslator::_check_focus_loss() {
   auto& toolbar = _p.annotations.toolbar;
   if (!toolbar) return;
+  if (!_tk->eval({"focus"}).value.empty()) return;
   if (toolbar->window_exists()) {
-    if (!_tk->eval({"focus"}).value.empty()) return;
     const auto pointer = _tk->eval({"winfo", "pointerxy", "."});
     int px = 0, py = 0;
     if (pointer.ok && std::sscanf(pointer.value.c_str(), "%d %d", &px, &py) == 2 &&

@@ -86,7 +86,8 @@ class ScreenshotTranslator {
   void _on_float_ctrl_c();
   void _on_float_double_click(const std::string& widget, int x, int y);
   void _on_float_right_click(const std::string& widget, int x, int y, int screen_x, int screen_y);
-  void _on_float_focus_out();
+  // The float window's <FocusOut>, with Tk's %d.
+  void _on_float_focus_out(const std::string& detail);
 
   const std::vector<std::shared_ptr<OcrPopup>>& popups() const { return _popups; }
   const std::string& context_menu() const { return _menu; }
@@ -113,6 +114,7 @@ class ScreenshotTranslator {
   std::optional<std::string> _overlay_text_at(const std::string& canvas, int x, int y, std::string* item);
   void _post(std::function<void()> fn);
   void _position_owner_toolbar_soon(int delay_ms);
+  void _check_focus_loss();
 
   ScreenshotParts _p;
   std::shared_ptr<tk::Interp> _tk;
@@ -133,6 +135,7 @@ class ScreenshotTranslator {
   std::string _menu, _dialog;
   std::unique_ptr<tk::CommandSet> _menu_commands, _dialog_commands;
   int _hint_count = 0;
+  tk::TimerId _focus_check = 0;
   unsigned _translation_runs = 0;
 };
 

@@ -47,7 +47,8 @@ void ScreenshotTranslator::_select_trans_text(const std::string& item_id) {
 }
 
 void ScreenshotTranslator::_deselect_trans_text() {
-  if (_current) _tk->eval({_current->canvas, "delete", "sel_highlight"});
+  // The highlight may sit on another float than the current one.
+  if (!_selection_canvas.empty()) _tk->eval({_selection_canvas, "delete", "sel_highlight"});
   _selected_trans_item.clear();
   _selected_trans_bg.clear();
   _selection_canvas.clear();
@@ -214,6 +215,14 @@ void ScreenshotTranslator::_on_float_right_click(const std::string& widget, int 
   _tk->call({_menu, "add", "separator"});
   const std::string win = ctx->win, canvas = ctx->canvas;
   entry(_menu, "关闭", [this, win, canvas] { _close_specific_float(win, canvas); });
+  // A menu closed without a choice can leave the keyboard nowhere (a window manager reverts it to the root): give
+  // it back to the float, so its keys work on.
+  _tk->call({"bind", _menu, "<Unmap>", _menu_commands->add([this, weak] {
+               auto c = weak.lock();
+               if (!c || !c->exists() || !_tk->eval({"focus"}).value.empty()) return;
+               _tk->eval({"focus", "-force", c->win});
+               _p.window_system.take_focus(c->native());
+             })});
   _tk->eval({"tk_popup", _menu, screen_x, screen_y});
 }
 

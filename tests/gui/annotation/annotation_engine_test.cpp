@@ -1,5 +1,8 @@
 // The annotation engine on a real canvas: drawing with the mouse at a zoom, the text input and its keys,
 // selection, call-outs, history and recolour.
+#include <algorithm>
+#include <functional>
+
 #include "tests/gui/annotation/annotation_fixture.h"
 
 namespace qv::test {
@@ -333,6 +336,135 @@ TEST_F(AnnotationGui, ActionButtonsAreRelayedToTheFloat) {
   for (const char* action : {"translate", "toggle", "recognize", "unknown"}) f.engine->_exec_action(action);
   f.engine->_toggle_penetrate();
   EXPECT_EQ(f.actions, (std::vector<std::string>{"translate", "toggle", "recognize", "penetrate"}));
+}
+
+// What a float does on every redraw: its new image goes on top of everything, then the annotations are drawn.
+class Redraw : public AnnotationGui {
+ protected:
+  void redraw(TestFloat& f, double zoom) {
+    tk({f.canvas, "delete", "base", "annot"});
+    tk({f.canvas, "create", "rectangle", 0, 0, 2000, 2000, "-fill", "grey", "-tags", "base"});
+    f.engine->set_view_params(zoom, 0);
+    f.engine->render_all();
+  }
+  // Items of a tag lie above the float's image.
+  bool above_base(const TestFloat& f, const char* tag) {
+    const auto all = split(tk({f.canvas, "find", "all"}));
+    const auto mine = find(f, tag);
+    const auto base = std::find(all.begin(), all.end(), find(f, "base").at(0));
+    if (mine.empty()) return false;
+    for (const auto& id : mine)
+      if (std::find(all.begin(), all.end(), id) < base) return false;
+    return true;
+  }
+};
+
+TEST_F(Redraw, OpenTextInputAndSelectionFrameStayOnTopAndOnTheirContent) {
+  TestFloat& f = open_float(100, 100, 600, 400);
+  Engine& e = *f.engine;
+  e.set_view_params(1.0, 0, 300, 200);
+  e.set_tool("rect");
+  drag(f, 20, 20, 60, 40);
+  e.set_tool("select");
+  press(f, 40, 20);
+  release(f, 40, 20);
+  ASSERT_EQ(e.selected_item(), 0u);
+  e.set_tool("text");
+  press(f, 100, 50);
+  key(f, "a");
+
+  redraw(f, 2.0);
+  ASSERT_TRUE(above_base(f, "annot_temp")) << "the input shows over the new image";
+  EXPECT_TRUE(above_base(f, "annot_sel")) << "so does the frame";
+  EXPECT_EQ(coords(f, find(f, "annot_temp")[0]), (std::vector<double>{200, 100})) << "on the same image point";
+  EXPECT_EQ(cget(f, find(f, "annot_temp")[0], "-text"), "a|");
+  EXPECT_EQ(coords(f, find(f, "annot_sel")[0]), (std::vector<double>{38, 38, 122, 82})) << "the frame follows the zoom";
+  key(f, "b");
+  EXPECT_EQ(cget(f, find(f, "annot_temp")[0], "-text"), "ab|") << "typing goes on into the shown input";
+  key(f, "Return");
+  ASSERT_EQ(e.items().size(), 2u);
+  EXPECT_EQ(e.items()[1].coords[0], (PointF{100, 50})) << "committed where it was opened on the image";
+}
+
+TEST_F(AnnotationGui, SelectionFrameGoesWithEveryChangeOfTheItems) {
+  const struct {
+    const char* change;
+    std::function<void(Engine&)> apply;
+  } cases[] = {{"undo", [](Engine& e) { e.undo(); }},
+               {"redo", [](Engine& e) { e.redo(); }},
+               {"clear", [](Engine& e) { e.clear_all(); }},
+               {"re-edit", [](Engine& e) { e.start_edit_text(0); }},
+               {"leaving annotation mode", [](Engine& e) { e.deactivate(false); }}};
+  for (const auto& c : cases) {
+    TestFloat& f = open_float(100, 100, 400, 300);
+    Engine& e = *f.engine;
+    e.set_tool("text");
+    press(f, 20, 20);
+    for (const char* k : {"t", "Return"}) key(f, k);
+    e.set_tool("rect");
+    drag(f, 100, 100, 200, 200);
+    drag(f, 250, 100, 300, 150);
+    e.undo();  // something to redo
+    e.set_tool("select");
+    press(f, 150, 100);
+    release(f, 150, 100);
+    ASSERT_EQ(e.selected_item(), 1u) << c.change;
+    c.apply(e);
+    EXPECT_TRUE(find(f, "annot_sel").empty()) << c.change;
+    EXPECT_EQ(e.selected_item(), std::nullopt) << c.change;
+    floats_.clear();
+  }
+}
+
+TEST_F(AnnotationGui, ToolChangeDuringASelectDragDrawsNothingFromAnEarlierStroke) {
+  TestFloat& f = open_float(100, 100, 400, 300);
+  Engine& e = *f.engine;
+  e.set_tool("rect");
+  drag(f, 200, 200, 250, 250);
+  e.set_tool("pencil");
+  drag(f, 10, 10, 60, 60);
+  ASSERT_EQ(e.items().size(), 2u);
+  e.set_tool("select");
+  press(f, 225, 200);
+  ASSERT_EQ(e.selected_item(), 0u);
+  e.set_tool("pencil");  // a tool key while the button is held
+  release(f, 225, 200);
+  EXPECT_EQ(e.items().size(), 2u);
+}
+
+// Labels and call-outs on a float shown at another zoom: the arrow touches the label as drawn, and everything
+// lands on the image content under the gesture.
+TEST_F(AnnotationGui, NumberedLabelAndCalloutAtZoomFitTheDrawnSizes) {
+  for (double zoom : {0.5, 2.0, 3.0}) {
+    TestFloat& f = open_float(50, 50, 900, 700);
+    Engine& e = *f.engine;
+    auto img = [zoom](double x, double y) { return PointF{x / zoom, y / zoom}; };
+    e.set_view_params(zoom, 0, 900, 700);
+    e.set_tool("auto_num");
+    drag(f, 100, 100, 400, 100);
+    ASSERT_EQ(e.items().size(), 2u) << zoom;
+    EXPECT_EQ(e.items()[0].coords[0], img(100, 100)) << zoom;
+    const auto box = split(tk({f.canvas, "bbox", find(f, "annot")[0]}));
+    const double left = std::atof(box[0].c_str()), right = std::atof(box[2].c_str());
+    const double top = std::atof(box[1].c_str()), bottom = std::atof(box[3].c_str());
+    const PointF head{e.items()[1].coords[1].x * zoom, e.items()[1].coords[1].y * zoom};
+    EXPECT_NEAR(head.y, (top + bottom) / 2, 1.5) << zoom;
+    // The head sits on the circle around the drawn label: just past half its larger side from its centre.
+    const double radius = std::max(right - left, bottom - top) / 2;
+    EXPECT_NEAR(head.x - (left + right) / 2, radius, 2.0) << zoom;
+    key(f, "Return");
+
+    e.set_tool("auto_rect");
+    drag(f, 100, 300, 200, 300);
+    ASSERT_EQ(e.items().size(), 4u) << zoom;
+    EXPECT_EQ(e.items()[3].coords, (std::vector<PointF>{img(240, 300), img(200, 300)})) << zoom;
+    key(f, "x");
+    key(f, "Return");
+    ASSERT_EQ(e.items().size(), 5u) << zoom;
+    EXPECT_EQ(e.items()[4].text, "②x") << zoom;
+    EXPECT_EQ(e.items()[4].coords[0], img(240, 300)) << "the text sits at the arrow's far end";
+    floats_.clear();
+  }
 }
 
 }  // namespace

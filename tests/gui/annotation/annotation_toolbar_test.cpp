@@ -291,5 +291,34 @@ TEST_F(Toolbar, TooltipShowsAboveTheToolbarAndHidesOnLeave) {
   EXPECT_EQ(toolbar_->tooltip_win(), tip) << "one tooltip window, reused";
 }
 
+TEST_F(Toolbar, TypingGoesOnAfterADropDownPickOrClose) {
+  TestFloat& f = open_float(100, 100, 1100, 200);
+  f.engine->_show_toolbar();
+  f.engine->set_tool("text");
+  pump(60);
+  press(f, 50, 50);
+  ws_->take_focus({tk_->x_display(), tk_->x_window(f.win)});  // as the float does when it opens
+  xdotool({"key", "a", "b"});
+  ASSERT_EQ(f.engine->text_buffer(), "ab");
+  press_icon("thickness");
+  ASSERT_EQ(tk({"focus"}), toolbar_->dropdown_win());
+  const std::string row = split(tk({"winfo", "children", toolbar_->dropdown_win() + ".in"}))[0];
+  tk({"event", "generate", split(tk({"winfo", "children", row}))[4], "<ButtonPress-1>", "-x", 3, "-y", 3});
+  pump(30);
+  EXPECT_EQ(tk({"focus"}), f.win) << "the pick gives the keyboard back to the float";
+  xdotool({"key", "c", "d"});
+  EXPECT_EQ(f.engine->text_buffer(), "abcd");
+  EXPECT_EQ(f.engine->thickness(), 8);
+
+  // Closed by its icon, the drop-down hands the keyboard back as well.
+  press_icon("color");
+  press_icon("color");
+  xdotool({"key", "e"});
+  EXPECT_EQ(f.engine->text_buffer(), "abcde");
+  key(f, "Return");
+  ASSERT_EQ(f.engine->items().size(), 1u);
+  EXPECT_EQ(f.engine->items()[0].font_size, 18) << "committed at the thickness picked meanwhile";
+}
+
 }  // namespace
 }  // namespace qv::test
