@@ -31,7 +31,7 @@ class RecognizerOcr : public HoverOcr {
   bool has_engine() const override { return _r._ocr_engine() != nullptr; }
   std::vector<OcrLine> ocr(const Image& image) const override { return _r._ocr_with_engine(image); }
   std::vector<OcrLine> layout(const std::vector<OcrLine>& lines) const override {
-    return _r._refine_word_positions(_r._split_sparse_lines(lines));
+    return _r._refine_word_positions(lines);
   }
   std::optional<SmartRangeResult> smart(const Image& image, int left, int top, int box_left,
                                         int box_right) const override {
