@@ -6,11 +6,12 @@ function(qv_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# qv_test(name LABEL unit|gui|e2e SOURCES ... DEPS ... [TIMEOUT s] [WM openbox]): one GoogleTest binary, run by
-# CTest. gui and e2e tests run under the Xvfb wrapper, which starts a private X server for the test (and, with WM,
-# a window manager on it).
+# qv_test(name LABEL unit|gui|e2e SOURCES ... DEPS ... [TIMEOUT s] [WM openbox] [THREADED]): one GoogleTest binary,
+# run by CTest. gui and e2e tests run under the Xvfb wrapper, which starts a private X server for the test (and, with
+# WM, a window manager on it). In a ThreadSanitizer build the unit tests and the THREADED gui tests carry the label
+# "tsan", and any report fails the test.
 function(qv_test name)
-  cmake_parse_arguments(A "" "LABEL;TIMEOUT;WM" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "THREADED" "LABEL;TIMEOUT;WM" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -23,8 +24,17 @@ function(qv_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT})
+  set(labels ${A_LABEL})
+  set(env "")
+  if(QV_SANITIZE_THREAD AND (A_LABEL STREQUAL "unit" OR A_THREADED))
+    list(APPEND labels tsan)
+    list(APPEND env "TSAN_OPTIONS=halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+  endif()
   if(A_WM)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QV_TEST_WM=${A_WM}")
+    list(APPEND env "QV_TEST_WM=${A_WM}")
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
+  if(env)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   endif()
 endfunction()

@@ -44,7 +44,7 @@ void draw_circles(cv::Mat& img, const std::vector<MiniBarCircle>& circles) {
 // The logo pasted onto a transparent image through its own alpha: every channel, alpha too, times alpha / 255.
 cv::Mat logo_layer(const cv::Mat& logo, int w, int h) {
   cv::Mat scaled = rgba::resize(logo, w, h);
-  scaled.forEach<cv::Vec4b>([](cv::Vec4b& p, const int*) {
+  rgba::for_each_pixel<cv::Vec4b>(scaled, [](cv::Vec4b& p) {
     const int a = p[3];
     for (int c = 0; c < 4; ++c) p[c] = static_cast<uchar>(p[c] * a / 255);
   });

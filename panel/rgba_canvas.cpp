@@ -18,7 +18,7 @@ cv::Point fixed(double x, double y) {
 cv::Mat premultiplied(const cv::Mat& img) {
   cv::Mat f;
   img.convertTo(f, CV_32FC4);
-  f.forEach<cv::Vec4f>([](cv::Vec4f& p, const int*) {
+  for_each_pixel<cv::Vec4f>(f, [](cv::Vec4f& p) {
     const float a = p[3] / 255.0f;
     p[0] *= a;
     p[1] *= a;
@@ -58,7 +58,7 @@ cv::Mat resize(const cv::Mat& img, int w, int h) {
   const bool shrinking = w < img.cols || h < img.rows;
   cv::Mat scaled;
   cv::resize(premultiplied(img), scaled, cv::Size(w, h), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LANCZOS4);
-  scaled.forEach<cv::Vec4f>([](cv::Vec4f& p, const int*) {
+  for_each_pixel<cv::Vec4f>(scaled, [](cv::Vec4f& p) {
     const float a = std::clamp(p[3], 0.0f, 255.0f);
     for (int c = 0; c < 3; ++c) p[c] = a > 0 ? std::clamp(p[c] * 255.0f / a, 0.0f, 255.0f) : 0.0f;
     p[3] = a;

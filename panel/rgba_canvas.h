@@ -20,4 +20,14 @@ void fill_rect(cv::Mat& img, double x0, double y0, double x1, double y1, const c
 // image), Lanczos when growing.
 cv::Mat resize(const cv::Mat& img, int w, int h);
 
+// Visits every pixel on the calling thread: these images are icon-sized, and cv::Mat::forEach would hand them to
+// a thread pool for nothing.
+template <class Pixel, class F>
+void for_each_pixel(cv::Mat& img, F f) {
+  for (int y = 0; y < img.rows; ++y) {
+    Pixel* row = img.ptr<Pixel>(y);
+    for (int x = 0; x < img.cols; ++x) f(row[x]);
+  }
+}
+
 }  // namespace qv::rgba

@@ -1,20 +1,15 @@
 #pragma once
 // HTTPS requests for the translation services. Certificates and host names are always verified against one CA
-// bundle, only https addresses are accepted and redirects are never followed. An answer body is kept only up to
-// MAX_BODY_BYTES: a larger one ends the transfer as it arrives. Every call opens its own connection, so one client
-// may be used from many threads at once.
+// bundle, only https addresses are accepted and redirects are never followed. Every call opens its own
+// connection, so one client may be used from many threads at once.
 #include <chrono>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace qv {
 
-enum class HttpError { none, tls, timeout, connection, invalid, too_large, cancelled };
-
-// Asked while a transfer waits; returning true abandons it within about a second.
-using CancelCheck = std::function<bool()>;
+enum class HttpError { none, tls, timeout, connection, invalid };
 
 // The name of a failure kind as it appears in diagnostic lines ("SSLError", "Timeout", ...).
 const char* http_error_name(HttpError error);
@@ -33,18 +28,14 @@ class HttpClient {
  public:
   // `ca_bundle`: a PEM file of trusted certificates; empty means the system's bundle.
   explicit HttpClient(std::string ca_bundle = {});
-
-  static constexpr size_t MAX_BODY_BYTES = 1u << 20;
+  virtual ~HttpClient() = default;
 
   // The bundle certificates are verified against (the system's when none was named).
   const std::string& ca_bundle() const { return _ca_bundle; }
 
-  HttpResponse post_form(const std::string& url, const HttpFields& fields, std::chrono::milliseconds timeout,
-                         const CancelCheck& cancelled = {}) const;
-  HttpResponse post_json(const std::string& url, const std::string& json, std::chrono::milliseconds timeout,
-                         const CancelCheck& cancelled = {}) const;
-  HttpResponse get(const std::string& url, const HttpFields& query, std::chrono::milliseconds timeout,
-                   const CancelCheck& cancelled = {}) const;
+  virtual HttpResponse post_form(const std::string& url, const HttpFields& fields, std::chrono::milliseconds timeout) const;
+  virtual HttpResponse post_json(const std::string& url, const std::string& json, std::chrono::milliseconds timeout) const;
+  virtual HttpResponse get(const std::string& url, const HttpFields& query, std::chrono::milliseconds timeout) const;
 
  private:
   std::string _ca_bundle;

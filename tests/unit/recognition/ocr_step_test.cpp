@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "layout_fixture.h"
 #include "recognition/recognizer.h"
 #include "scenes.h"
@@ -74,14 +76,14 @@ TEST_F(OcrStep, SentenceIsOneLine) {
 }
 
 TEST_F(OcrStep, MenuRowEndsAsOneItemPerWord) {
-  // As hover translation, range mark and the translate action use it: the step, then the refinement.
+  // As hover translation and the translate action use it: the step, the split once more, the refinement.
   const std::vector<std::string> menu{"File", "Edit", "View", "Project", "Build", "Debug", "Tools", "Help"};
   test::SceneBuilder b("menu", 640, 300, {240, 240, 240});
   b.labels(menu, 10, 6, 20, 15);
   const test::Scene scene = b.build();
   Lines words;
   test::printed_by([&] {
-    words = recognizer_->_refine_word_positions(recognizer_->_ocr_with_engine(scene.image));
+    words = recognizer_->_refine_word_positions(recognizer_->_split_sparse_lines(recognizer_->_ocr_with_engine(scene.image)));
   });
   ASSERT_EQ(texts(words), menu);
   for (size_t i = 0; i < menu.size(); ++i) {
@@ -119,7 +121,8 @@ TEST_F(OcrStep, PrintsWhatItKeptAndSplit) {
   std::string out;
   test::Scene scene = b.build();
   out = test::printed_by([&] { recognizer_->_ocr_with_engine(scene.image); });
-  EXPECT_NE(out.find("[OCR] 识别2项 → 拆分后2项, 耗时0."), std::string::npos) << out;
+  // The time is whatever the machine took: only its form is checked.
+  EXPECT_TRUE(std::regex_search(out, std::regex("\\[OCR\\] 识别2项 → 拆分后2项, 耗时[0-9]+\\.[0-9]{2}s\n"))) << out;
 }
 
 }  // namespace

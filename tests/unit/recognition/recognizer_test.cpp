@@ -23,16 +23,15 @@ TEST(Recognizer, WithoutAnEngineEveryRecognitionIsEmptyAndSilent) {
 TEST(Recognizer, ReadsTheSettingsAtEveryCall) {
   Config config(test::unused_settings_file());
   const Recognizer recognizer(config, nullptr);
-  // Two menu words in a box too wide for the two-word rule: cut only by the menu rule.
-  const Lines menu{{"Open Help", 0, 0, 95, 20}};
+  const Lines menu{{"File", 0, 0, 30, 20}, {"Edit", 35, 0, 60, 20}, {"Help", 65, 0, 95, 20}};
   Lines before, after;
   test::printed_by([&] {
-    before = recognizer._refine_word_positions(menu);
+    before = recognizer._split_sparse_lines(menu);
     config.set(cfg::ENABLE_MENU_WORDS, false);
-    after = recognizer._refine_word_positions(menu);
+    after = recognizer._split_sparse_lines(menu);
   });
-  EXPECT_EQ(before.size(), 2u);
-  EXPECT_EQ(after, menu);
+  EXPECT_EQ(before, menu);
+  EXPECT_EQ(after, (Lines{{"File Edit Help", 0, 0, 95, 20}}));
 }
 
 TEST(Recognizer, NegativeSpaceRatiosFromTheFileCountAsZero) {

@@ -1,0 +1,194 @@
+// Soak: the real program against the loopback services, hover jobs with the pointer alternating between two text
+// windows, then screenshot cycles (Alt+2, drag, Esc). Reports resident memory, threads and descriptors at the start,
+// after the warm-up and at the end, and fails when memory grew past a bound after the warm-up or a thread or a
+// descriptor was left behind. Run it on an X server:
+//   tests/with-xvfb.sh build-test/tests/bench/soak --jobs 1000 --cycles 200
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using qv::test::ChildProcess;
+using qv::test::run_capture;
+const std::string kBin = QV_BINARY_DIR;
+
+struct Usage {
+  long rss_kb = 0;
+  int threads = 0;
+  int fds = 0;
+};
+
+int count_entries(const fs::path& dir) {
+  int n = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+  return n;
+}
+
+Usage usage_of(pid_t pid) {
+  Usage u;
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  std::ifstream status(proc / "status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) u.rss_kb = std::atol(line.c_str() + 6);
+  u.threads = count_entries(proc / "task");
+  u.fds = count_entries(proc / "fd");
+  return u;
+}
+
+void print(const char* when, const Usage& u) {
+  std::printf("%-12s resident %7.1f MB, threads %3d, descriptors %3d\n", when, u.rss_kb / 1024.0, u.threads, u.fds);
+  std::fflush(stdout);
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+bool wait_count(const ChildProcess& app, const std::string& what, size_t count, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (occurrences(app.output(), what) >= count) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+void move(int x, int y) { run_capture({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}); }
+void key(const std::string& k) { run_capture({"xdotool", "key", k}); }
+
+void drag(int x1, int y1, int x2, int y2) {
+  move(x1, y1);
+  run_capture({"xdotool", "mousedown", "1"});
+  for (int i = 1; i <= 4; ++i) move(x1 + (x2 - x1) * i / 4, y1 + (y2 - y1) * i / 4);
+  run_capture({"xdotool", "mouseup", "1"});
+}
+
+std::unique_ptr<ChildProcess> text_window(const fs::path& home, int x, int y, const std::vector<std::string>& lines,
+                                          const std::string& tag) {
+  std::vector<std::string> argv{kBin + "/tests/support/qv_text_window", std::to_string(x), std::to_string(y), "14"};
+  argv.insert(argv.end(), lines.begin(), lines.end());
+  auto w = std::make_unique<ChildProcess>(argv, std::map<std::string, std::string>{}, home / (tag + ".log"));
+  if (!w->wait_for_output("ready", 10s)) return nullptr;
+  return w;
+}
+
+// Threads and descriptors that short-lived workers hold settle within a moment of the last job.
+Usage settled_usage(pid_t pid) {
+  std::this_thread::sleep_for(3s);
+  return usage_of(pid);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int jobs = 100, cycles = 20;
+  long max_growth_kb = 5 * 1024;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--jobs") jobs = std::atoi(argv[i + 1]);
+    else if (flag == "--cycles") cycles = std::atoi(argv[i + 1]);
+    else if (flag == "--max-growth-mb") max_growth_kb = std::atol(argv[i + 1]) * 1024;
+  }
+  const int warm_jobs = std::max(1, jobs / 5), warm_cycles = std::max(1, cycles / 4);
+
+  const fs::path home = qv::test::make_temp_dir("soak");
+  std::ofstream(home / ".quorvantis_user_config.json")
+      << R"({"RANGE_INTERACT_MODE": "auto", "SHOW_STARTUP_TIP": false, "OVERLAY_PROTECT_SEC": 0.0})";
+  ChildProcess services({kBin + "/tests/services/translation/fake_translation_server", "--dir",
+                         (home / "services").string()},
+                        {}, home / "services.log");
+  if (!services.wait_for_output("FAKE_TRANSLATION_SERVER", 20s)) return 2;
+  std::smatch m;
+  const std::string line = services.output();
+  if (!std::regex_search(line, m, std::regex("port=(\\d+) ca=(\\S+)"))) return 2;
+  const std::string base = "https://127.0.0.1:" + m[1].str(), ca = m[2];
+
+  const auto left = text_window(home, 60, 600, {"Save the current document before closing",
+                                                "Export the selected pages as a portable document"}, "left");
+  const auto right = text_window(home, 700, 330, {"Recent documents are listed in the order you opened them",
+                                                  "Press the button below to check for updates now"}, "right");
+  if (!left || !right) return 2;
+
+  ChildProcess app({kBin + "/bin/quorvantis"},
+                   {{"HOME", home.string()}, {"XDG_RUNTIME_DIR", home.string()}, {"QUORVANTIS_YOUDAO_URL", base},
+                    {"QUORVANTIS_PROXY_URL", base}, {"QUORVANTIS_MYMEMORY_URL", base}, {"QUORVANTIS_CA_BUNDLE", ca},
+                    {"QUORVANTIS_YOUDAO_APP_KEY", "qv-test-app-key"},
+                    {"QUORVANTIS_YOUDAO_APP_SECRET", "qv-test-app-secret"},
+                    {"QUORVANTIS_SECRETS_FILE", (home / "no-secrets").string()}},
+                   home / "app.log");
+  if (!app.wait_for_output("Alt+3 范围标记", 30s)) return 2;
+  std::this_thread::sleep_for(1s);
+  const Usage start = usage_of(app.pid());
+  print("start", start);
+
+  key("alt+1");
+  std::this_thread::sleep_for(300ms);
+  Usage warm{};
+  int failures = 0;
+  for (int i = 0; i < jobs; ++i) {
+    // Alternate windows so that every rest reads other text; a blank corner first, so the rest is a new one.
+    const size_t started = occurrences(app.output(), "[翻译工作线程] 开始处理");
+    move(1200, 780);
+    std::this_thread::sleep_for(80ms);  // shorter than the settle time: no job there
+    if (i % 2 == 0) move(140 + 10 * (i % 7), 615);
+    else move(780 + 10 * (i % 7), 345);
+    if (!wait_count(app, "[翻译工作线程] 开始处理", started + 1, 20s)) {
+      std::printf("rest %d started no job\n", i);
+      ++failures;
+    }
+    std::this_thread::sleep_for(250ms);
+    if (i + 1 == warm_jobs) warm = settled_usage(app.pid());
+  }
+  key("alt+1");
+  for (int i = 0; i < cycles; ++i) {
+    key("alt+2");
+    std::this_thread::sleep_for(250ms);
+    drag(50, 590, 420, 660);
+    std::this_thread::sleep_for(300ms);
+    key("Escape");
+    std::this_thread::sleep_for(200ms);
+    if (i + 1 == warm_cycles) {
+      const Usage after_cycles = settled_usage(app.pid());
+      warm.rss_kb = std::max(warm.rss_kb, after_cycles.rss_kb);
+    }
+  }
+  print("warmed up", warm);
+  const Usage end = settled_usage(app.pid());
+  print("end", end);
+
+  app.signal(SIGTERM);
+  app.wait(10s);
+  if (std::getenv("QV_SOAK_KEEP")) std::printf("files kept in %s\n", home.c_str());
+  else fs::remove_all(home);
+
+  bool ok = failures <= jobs / 20;
+  if (!ok) std::printf("%d of %d rests started no job\n", failures, jobs);
+  if (end.rss_kb - warm.rss_kb > max_growth_kb) {
+    std::printf("resident memory grew by %.1f MB after the warm-up\n", (end.rss_kb - warm.rss_kb) / 1024.0);
+    ok = false;
+  }
+  if (end.threads > warm.threads || end.fds > warm.fds) {
+    std::printf("left behind: %d threads, %d descriptors\n", end.threads - warm.threads, end.fds - warm.fds);
+    ok = false;
+  }
+  std::printf("%d hover jobs, %d screenshot cycles: %s\n", jobs, cycles, ok ? "ok" : "FAILED");
+  return ok ? 0 : 1;
+}
