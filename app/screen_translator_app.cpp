@@ -25,7 +25,8 @@ ScreenTranslatorApp::ScreenTranslatorApp(std::shared_ptr<tk::Interp> interp)
   translator_ = std::make_shared<TextTranslator>(config_);
   recognizer_ = std::make_unique<Recognizer>(config_);
   line_front_ = std::make_unique<LineTranslator>(translator_, platform::resource_dir());
-  hover_translator_ = std::make_unique<LineFrontTranslator>(*line_front_, *translator_);
+  hover_translator_ = std::make_unique<LineFrontTranslator>(*line_front_, *translator_,
+                                                            [this] { return state_._translate_cancel.load(); });
   hover_ocr_ = std::make_unique<RecognizerOcr>(*recognizer_);
   HoverPanel status{[this] { if (panel_) panel_->show_recognizing(); },
                     [this] { if (panel_) panel_->show_translate_idle(); },

@@ -11,13 +11,16 @@ class CannedHttp : public HttpClient {
   std::string body;
   long status = 200;
 
-  HttpResponse post_form(const std::string&, const HttpFields&, std::chrono::milliseconds) const override {
+  HttpResponse post_form(const std::string&, const HttpFields&, std::chrono::milliseconds,
+                         const CancelCheck&) const override {
     return answer();
   }
-  HttpResponse post_json(const std::string&, const std::string&, std::chrono::milliseconds) const override {
+  HttpResponse post_json(const std::string&, const std::string&, std::chrono::milliseconds,
+                         const CancelCheck&) const override {
     return answer();
   }
-  HttpResponse get(const std::string&, const HttpFields&, std::chrono::milliseconds) const override {
+  HttpResponse get(const std::string&, const HttpFields&, std::chrono::milliseconds,
+                   const CancelCheck&) const override {
     return answer();
   }
 

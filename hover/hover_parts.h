@@ -31,7 +31,7 @@ class RecognizerOcr : public HoverOcr {
   bool has_engine() const override { return _r._ocr_engine() != nullptr; }
   std::vector<OcrLine> ocr(const Image& image) const override { return _r._ocr_with_engine(image); }
   std::vector<OcrLine> layout(const std::vector<OcrLine>& lines) const override {
-    return _r._refine_word_positions(_r._split_sparse_lines(lines));
+    return _r._refine_word_positions(lines);
   }
   std::optional<SmartRangeResult> smart(const Image& image, int left, int top, int box_left,
                                         int box_right) const override {
@@ -44,16 +44,18 @@ class RecognizerOcr : public HoverOcr {
 
 class LineFrontTranslator : public HoverTranslator {
  public:
-  LineFrontTranslator(const LineTranslator& front, const TextTranslator& translator)
-      : _front(front), _translator(translator) {}
+  // `cancelled` ends a batch's waiting once the job it serves is given up.
+  LineFrontTranslator(const LineTranslator& front, const TextTranslator& translator, CancelCheck cancelled = {})
+      : _front(front), _translator(translator), _cancelled(std::move(cancelled)) {}
   std::vector<std::string> translate_batch(const std::vector<std::string>& texts) const override {
-    return _front._translate_line_batch(texts);
+    return _front._translate_line_batch(texts, _cancelled);
   }
   std::string stats() const override { return _translator.stats(); }
 
  private:
   const LineTranslator& _front;
   const TextTranslator& _translator;
+  CancelCheck _cancelled;
 };
 
 // Runs `fn` on the UI thread and waits for it, at most `timeout`; false when it has not run by then.

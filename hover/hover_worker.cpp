@@ -130,7 +130,7 @@ bool HoverWorker::_run(Point p, std::uint64_t ticket, Outcome& out) {
 
 // A line is cut where it reaches the edge of what was recognised: the configured box, or the smart range's strip.
 HoverWorker::TruncationBand HoverWorker::_band(const CaptureResult& cap) const {
-  const int w = p_.config.get(cfg::RANGE_CAPTURE_WIDTH);
+  const int w = cap.box_width();
   if (p_.config.get(cfg::RANGE_EXTEND_MODE) == "smart")
     return {cap.extend_left - kSmartWidening, w + 2 * kSmartWidening};
   return {cap.extend_left, w};
@@ -138,7 +138,7 @@ HoverWorker::TruncationBand HoverWorker::_band(const CaptureResult& cap) const {
 
 std::vector<OcrLine> HoverWorker::_recognise(const CaptureResult& cap, std::uint64_t ticket, bool& failed) {
   failed = false;
-  const int e = cap.extend_left, w = p_.config.get(cfg::RANGE_CAPTURE_WIDTH);
+  const int e = cap.extend_left, w = cap.box_width();
   if (p_.config.get(cfg::RANGE_EXTEND_MODE) == "smart") {
     // The smart range grabs a wider strip of its own, so the indicator waits until it is done.
     auto smart = p_.ocr.smart(cap.image, cap.left, cap.top, e, e + w);

@@ -1,15 +1,20 @@
 #pragma once
 // HTTPS requests for the translation services. Certificates and host names are always verified against one CA
-// bundle, only https addresses are accepted and redirects are never followed. Every call opens its own
-// connection, so one client may be used from many threads at once.
+// bundle, only https addresses are accepted and redirects are never followed. An answer body is kept only up to
+// MAX_BODY_BYTES: a larger one ends the transfer as it arrives. Every call opens its own connection, so one client
+// may be used from many threads at once.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace qv {
 
-enum class HttpError { none, tls, timeout, connection, invalid };
+enum class HttpError { none, tls, timeout, connection, invalid, too_large, cancelled };
+
+// Asked while a transfer waits; returning true abandons it within about a second.
+using CancelCheck = std::function<bool()>;
 
 // The name of a failure kind as it appears in diagnostic lines ("SSLError", "Timeout", ...).
 const char* http_error_name(HttpError error);
@@ -30,12 +35,17 @@ class HttpClient {
   explicit HttpClient(std::string ca_bundle = {});
   virtual ~HttpClient() = default;
 
+  static constexpr size_t MAX_BODY_BYTES = 1u << 20;
+
   // The bundle certificates are verified against (the system's when none was named).
   const std::string& ca_bundle() const { return _ca_bundle; }
 
-  virtual HttpResponse post_form(const std::string& url, const HttpFields& fields, std::chrono::milliseconds timeout) const;
-  virtual HttpResponse post_json(const std::string& url, const std::string& json, std::chrono::milliseconds timeout) const;
-  virtual HttpResponse get(const std::string& url, const HttpFields& query, std::chrono::milliseconds timeout) const;
+  virtual HttpResponse post_form(const std::string& url, const HttpFields& fields, std::chrono::milliseconds timeout,
+                                 const CancelCheck& cancelled = {}) const;
+  virtual HttpResponse post_json(const std::string& url, const std::string& json, std::chrono::milliseconds timeout,
+                                 const CancelCheck& cancelled = {}) const;
+  virtual HttpResponse get(const std::string& url, const HttpFields& query, std::chrono::milliseconds timeout,
+                           const CancelCheck& cancelled = {}) const;
 
  private:
   std::string _ca_bundle;

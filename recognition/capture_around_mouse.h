@@ -15,6 +15,8 @@ struct CaptureResult {
   int top = 0;
   int extend_left = 0;   // image columns left of the configured box
   int extend_right = 0;  // image columns right of it; negative where the right screen edge cuts into the box
+  // The configured box's width as the capture used it (the setting may have changed since, or been out of range).
+  int box_width() const { return image.width() - extend_left - extend_right; }
 };
 
 // The grab rectangle for a point. The box shifts to start at the left and top screen edges and is cut at the

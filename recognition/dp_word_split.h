@@ -6,8 +6,9 @@
 
 namespace qv {
 
-// The words that cover `text` completely, the shortest possible first word at every step
-// ("another" gives a, not, her); empty when no complete division exists.
+// The complete division of `text` into listed words with the fewest words, the shorter first word deciding
+// between equally short divisions ("saveas" gives save, as; a listed word stays whole); empty when no complete
+// division exists.
 std::vector<std::string> dp_word_split(std::string_view text);
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "recognition/gap_threshold.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "recognition/console.h"
@@ -10,15 +11,17 @@ namespace {
 
 const std::string kTag = "[间距分析] ";
 
-// Strategy 1: the largest relative jump between the sorted gaps separates word gaps from label gaps.
+// Strategy 1: the largest relative jump between the sorted gaps separates word gaps from label gaps. Touching or
+// overlapping boxes (gaps of 0 or less) say nothing about word spacing: a jump from one would cut running text.
 std::optional<double> natural_clustering(const std::vector<int>& gaps, double a, const LayoutSettings& s) {
-  if (gaps.size() < 2) return std::nullopt;
-  std::vector<int> g = gaps;
+  std::vector<int> g;
+  std::copy_if(gaps.begin(), gaps.end(), std::back_inserter(g), [](int gap) { return gap > 0; });
+  if (g.size() < 2) return std::nullopt;
   std::sort(g.begin(), g.end());
   size_t best = 0;
   double best_jump = 0.0;
   for (size_t i = 0; i + 1 < g.size(); ++i) {
-    const double jump = g[i] > 0 ? static_cast<double>(g[i + 1] - g[i]) / g[i] : g[i + 1] / std::max(a, 1.0);
+    const double jump = static_cast<double>(g[i + 1] - g[i]) / g[i];
     if (i == 0 || jump > best_jump) {
       best = i;
       best_jump = jump;

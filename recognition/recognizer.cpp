@@ -5,10 +5,8 @@
 #include "platform/screen_grabber.h"
 #include "recognition/console.h"
 #include "recognition/dp_word_split.h"
-#include "recognition/gap_threshold.h"
 #include "recognition/ocr_step.h"
 #include "recognition/space_restore.h"
-#include "recognition/sparse_lines.h"
 #include "recognition/word_refine.h"
 
 namespace qv {
@@ -42,15 +40,6 @@ std::string Recognizer::_restore_ocr_spaces(std::string_view text, int box_width
 
 std::vector<std::string> Recognizer::_dp_word_split(std::string_view text) { return dp_word_split(text); }
 
-std::vector<OcrLine> Recognizer::_split_sparse_lines(const std::vector<OcrLine>& items) const {
-  return split_sparse_lines(items, read_layout_settings(_config));
-}
-
-double Recognizer::_calc_gap_threshold(const std::vector<int>& gaps, const std::vector<OcrLine>& line,
-                                       double avg_char_w) const {
-  return calc_gap_threshold(gaps, line, avg_char_w, read_layout_settings(_config));
-}
-
 std::vector<OcrLine> Recognizer::_refine_word_positions(const std::vector<OcrLine>& items) const {
   return refine_word_positions(items, read_layout_settings(_config));
 }
@@ -70,7 +59,7 @@ std::vector<OcrLine> Recognizer::_recognise_strip(const Image& strip) const {
       items.push_back(std::move(item));
     }
   }
-  return drop_repeated_items(items);
+  return drop_covered_items(items);
 }
 
 std::optional<SmartRangeResult> Recognizer::_smart_range_ocr(const Image& img, int scr_left, int scr_top,

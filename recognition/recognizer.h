@@ -32,9 +32,7 @@ class Recognizer {
   static std::string _restore_ocr_spaces(std::string_view text, int box_width = 0);
   static std::vector<std::string> _dp_word_split(std::string_view text);
 
-  std::vector<OcrLine> _split_sparse_lines(const std::vector<OcrLine>& items) const;
-  double _calc_gap_threshold(const std::vector<int>& gaps, const std::vector<OcrLine>& line,
-                             double avg_char_w) const;
+  // The sparse-line split runs inside the OCR step only: run again on its result, it would merge what it cut.
   std::vector<OcrLine> _refine_word_positions(const std::vector<OcrLine>& items) const;
   static const WordSet& _FUNCTION_WORDS() { return function_words(); }
   static const WordSet& _MENU_WORDS() { return menu_words(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "common/utf8.h"
 #include "recognition/unicode_text.h"
@@ -14,7 +15,6 @@ constexpr int kOverlap = 50;             // chunk overlap, and the margin around
 constexpr int kMinLimit = 100;           // smallest chunk limit; also the merge distance of widened regions
 constexpr int kMaxLimit = 1200;
 constexpr int kDarkGreySum = 3 * 180;    // a pixel is dark when the mean of R, G and B is below 180
-constexpr double kBandTolerance = 15.0;  // px between an item's vertical centre and its band's
 constexpr double kFollowGapChars = 4.0;  // a line continues across gaps of at most this many characters
 constexpr int kBandMargin = 5;           // vertical margin of a followed line when its items are collected
 constexpr double kPhraseGapChars = 2.0;
@@ -22,6 +22,7 @@ constexpr double kPhraseGapChars = 2.0;
 struct Band {
   std::vector<OcrLine> items;
   double centre = 0;
+  int height = 0;  // of its lowest item
 };
 
 // The band of a line that touches the box, with how far it was followed.
@@ -36,22 +37,32 @@ void sort_by_left(std::vector<OcrLine>& items) {
   std::stable_sort(items.begin(), items.end(), [](const OcrLine& a, const OcrLine& b) { return a.left < b.left; });
 }
 
-// Items sorted by top join the current band while their centres stay within 15 px of its running centre.
+int height(const OcrLine& item) { return item.bottom - item.top; }
+
+// Two texts lie on one row when their vertical centres are closer than half the lower one's height; rows of a
+// dense list (13 px apart) stay apart, while words of one line, whatever their ascenders, come together.
+bool same_row(double centre_a, int height_a, double centre_b, int height_b) {
+  return std::abs(centre_a - centre_b) < std::min(height_a, height_b) / 2.0;
+}
+
+// Items sorted by top join the current band while they lie on its row, measured from its running centre.
 std::vector<Band> group_bands(const std::vector<OcrLine>& sorted_items) {
   std::vector<Band> bands;
   for (const OcrLine& item : sorted_items) {
     const double c = centre_y(item);
-    if (!bands.empty() && std::abs(c - bands.back().centre) < kBandTolerance) {
-      bands.back().items.push_back(item);
-      bands.back().centre = (bands.back().centre + c) / 2.0;
+    if (!bands.empty() && same_row(c, height(item), bands.back().centre, bands.back().height)) {
+      Band& band = bands.back();
+      band.items.push_back(item);
+      band.centre = (band.centre + c) / 2.0;
+      band.height = std::min(band.height, height(item));
     } else {
-      bands.push_back({{item}, c});
+      bands.push_back({{item}, c, height(item)});
     }
   }
   return bands;
 }
 
-std::vector<Span> text_runs(const cv::Mat& rgb) {
+std::vector<bool> dark_columns(const cv::Mat& rgb) {
   std::vector<bool> dark(rgb.cols, false);
   for (int y = 0; y < rgb.rows; ++y) {
     const auto* row = rgb.ptr<cv::Vec3b>(y);
@@ -59,16 +70,35 @@ std::vector<Span> text_runs(const cv::Mat& rgb) {
       if (row[x][0] + row[x][1] + row[x][2] < kDarkGreySum) dark[x] = true;
     }
   }
-  std::vector<Span> runs;
-  for (int x = 0; x < rgb.cols; ++x) {
-    if (!dark[x]) continue;
-    if (!runs.empty() && runs.back().end == x) {
-      runs.back().end = x + 1;
+  return dark;
+}
+
+// The maximal runs of columns in [from, to) whose darkness is `dark`.
+std::vector<Span> runs(const std::vector<bool>& columns, bool dark, int from, int to) {
+  std::vector<Span> out;
+  for (int x = from; x < to; ++x) {
+    if (columns[x] != dark) continue;
+    if (!out.empty() && out.back().end == x) {
+      out.back().end = x + 1;
     } else {
-      runs.push_back({x, x + 1});
+      out.push_back({x, x + 1});
     }
   }
-  return runs;
+  return out;
+}
+
+// Where to end a chunk that starts at `start`: the middle of the widest light run between half the limit and the
+// limit plus the overlap (the nearest to the limit among equally wide ones); none when there is no light column.
+std::optional<int> chunk_cut(const std::vector<bool>& dark, int start, int limit) {
+  const int nominal = start + limit;
+  std::optional<Span> best;
+  for (const Span& gap : runs(dark, false, start + limit / 2, nominal + kOverlap)) {
+    const int width = gap.end - gap.start, best_width = best ? best->end - best->start : 0;
+    const auto distance = [&](const Span& s) { return std::abs((s.start + s.end) / 2 - nominal); };
+    if (!best || width > best_width || (width == best_width && distance(gap) < distance(*best))) best = gap;
+  }
+  if (!best) return std::nullopt;
+  return (best->start + best->end) / 2;
 }
 
 std::vector<Span> merged_regions(const std::vector<Span>& runs, int width) {
@@ -135,25 +165,30 @@ int chunk_width_limit(int strip_height) {
 }
 
 std::vector<Span> plan_text_pieces(const cv::Mat& rgb, int limit) {
+  const std::vector<bool> dark = dark_columns(rgb);
   std::vector<Span> pieces;
-  for (const Span& region : merged_regions(text_runs(rgb), rgb.cols)) {
-    if (region.end - region.start <= limit + kOverlap) {
-      pieces.push_back(region);
-      continue;
+  for (const Span& region : merged_regions(runs(dark, true, 0, rgb.cols), rgb.cols)) {
+    int start = region.start;
+    while (region.end - start > limit + kOverlap) {
+      const std::optional<int> cut = chunk_cut(dark, start, limit);
+      if (!cut) break;
+      pieces.push_back({start, *cut});
+      start = *cut;
     }
-    for (int start = region.start; start < region.end; start += limit)
-      pieces.push_back({start, std::min(start + limit + kOverlap, region.end)});
+    pieces.push_back({start, region.end});
   }
   return pieces;
 }
 
-std::vector<OcrLine> drop_repeated_items(const std::vector<OcrLine>& items) {
+std::vector<OcrLine> drop_covered_items(const std::vector<OcrLine>& items) {
   std::vector<OcrLine> kept;
   for (const OcrLine& item : items) {
-    const bool repeated = std::any_of(kept.begin(), kept.end(), [&](const OcrLine& k) {
-      return k.left == item.left && k.text == item.text;
+    const bool covered = std::any_of(kept.begin(), kept.end(), [&](const OcrLine& k) {
+      const int overlap = std::min(k.right, item.right) - std::max(k.left, item.left);
+      return same_row(centre_y(k), height(k), centre_y(item), height(item)) && overlap >= 0 &&
+             2 * overlap >= item.right - item.left;
     });
-    if (!repeated) kept.push_back(item);
+    if (!covered) kept.push_back(item);
   }
   return kept;
 }

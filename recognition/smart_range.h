@@ -28,11 +28,14 @@ struct Span {
 int chunk_width_limit(int strip_height);
 
 // The pieces of a strip wider than `limit` that are recognised one by one: the dark-column text regions, widened
-// and merged, each cut into overlapping chunks when it is too wide. An RGB strip without dark columns has none.
+// and merged. A region too wide for one call is cut, without overlap, only in a run of light columns near each
+// nominal chunk boundary, so no word is cut; without such a run the rest of it stays whole. An RGB strip without
+// dark columns has none.
 std::vector<Span> plan_text_pieces(const cv::Mat& rgb, int limit);
 
-// Drops every item whose left edge and text repeat an earlier item's (found twice where chunks overlap).
-std::vector<OcrLine> drop_repeated_items(const std::vector<OcrLine>& items);
+// Drops every item that an earlier kept item of the same band covers for at least half its width: a text read
+// twice, whole or in fragments.
+std::vector<OcrLine> drop_covered_items(const std::vector<OcrLine>& items);
 
 // Where the configured box lies in the strip and how the kept items move into the hover capture's pixels.
 struct StripGeometry {

@@ -11,6 +11,7 @@ namespace qv {
 namespace {
 
 constexpr int kMinSplitCharWidth = 9;  // px per character; narrower glyphs are more likely one squeezed word
+constexpr size_t kShortNameLength = 5;  // letters and digits of a name such as "Win10"
 
 using Pair = bool (*)(char32_t, char32_t);
 
@@ -49,20 +50,29 @@ std::u32string apply_boundary_rules(const std::u32string& part) {
   return space_pairs(s, [](char32_t a, char32_t b) { return is_decimal_digit(a) && is_ascii_letter(b); });
 }
 
-bool wide_enough_for_split(size_t part_length, size_t text_length, int box_width) {
-  if (box_width == 0) return false;
-  const double share = static_cast<double>(box_width) * static_cast<double>(part_length) /
-                       static_cast<double>(std::max<size_t>(text_length, 1));
-  const double estimate = static_cast<double>(static_cast<long long>(share)) / static_cast<double>(part_length);
-  return estimate > kMinSplitCharWidth;
+// Names the boundary rules would break although they are whole: upper-case plurals ("PDFs", "URLs") and short
+// letter-digit names ("IPv4", "MP3", "Win10", "H264"). Punctuation around the name does not count.
+bool is_whole_name(const std::u32string& part) {
+  const auto alnum = [](char32_t c) { return is_ascii_letter(c) || is_decimal_digit(c); };
+  const auto first = std::find_if(part.begin(), part.end(), alnum);
+  const auto last = std::find_if(part.rbegin(), part.rend(), alnum).base();
+  if (first >= last) return false;
+  const std::u32string name(first, last);
+  if (name.size() >= 3 && name.back() == U's' && std::all_of(name.begin(), name.end() - 1, is_ascii_upper))
+    return true;
+  const auto digits = std::find_if(name.begin(), name.end(), is_decimal_digit);
+  return name.size() <= kShortNameLength && digits != name.begin() && digits != name.end() &&
+         std::all_of(name.begin(), digits, is_ascii_letter) && std::all_of(digits, name.end(), is_decimal_digit);
 }
 
-std::u32string restore_part(const std::u32string& part, size_t text_length, int box_width) {
-  if (part.size() <= 3 || part.find_first_of(U"_.") != std::u32string::npos) return part;
+// `whole_text`: the part is the whole text, so the engine may have lost every space in it, and `box_width` is its
+// own width. A part beside others lost none, and splitting it would only cut a real word ("Format" into "Form at").
+std::u32string restore_part(const std::u32string& part, int box_width, bool whole_text) {
+  if (part.size() <= 3 || part.find_first_of(U"_.") != std::u32string::npos || is_whole_name(part)) return part;
   const std::u32string ruled = apply_boundary_rules(part);
   if (ruled != part) return ruled;
   // Only ASCII letters make up listed words, so a part with any other letter can never be divided completely.
-  if (!wide_enough_for_split(part.size(), text_length, box_width) ||
+  if (!whole_text || !(static_cast<double>(box_width) / static_cast<double>(part.size()) > kMinSplitCharWidth) ||
       !std::all_of(part.begin(), part.end(), is_ascii_letter))
     return part;
   const std::vector<std::string> words = dp_word_split(utf8::ascii_lower(utf8::encode(part)));
@@ -78,12 +88,13 @@ std::u32string restore_part(const std::u32string& part, size_t text_length, int 
 std::string restore_ocr_spaces(std::string_view text, int box_width) {
   const std::u32string s = utf8::decode(text);
   if (s.size() < 2) return std::string(text);
+  const bool one_part = s.find(U' ') == std::u32string::npos;
   std::u32string out;
   size_t start = 0;
   while (true) {
     const size_t space = s.find(U' ', start);
     const size_t end = space == std::u32string::npos ? s.size() : space;
-    out += restore_part(s.substr(start, end - start), s.size(), box_width);
+    out += restore_part(s.substr(start, end - start), box_width, one_part);
     if (space == std::u32string::npos) break;
     out += U' ';
     start = space + 1;

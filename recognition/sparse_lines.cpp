@@ -34,6 +34,10 @@ std::vector<Line> group_lines(std::vector<OcrLine> items, double ratio) {
   return lines;
 }
 
+void sort_by_left(Line& line) {
+  std::stable_sort(line.begin(), line.end(), [](const OcrLine& a, const OcrLine& b) { return a.left < b.left; });
+}
+
 // A line of menu or toolbar labels keeps every item apart, whatever the gaps.
 bool emit_menu_line(const Line& line, std::vector<OcrLine>& out) {
   std::vector<std::string> words, texts;
@@ -43,7 +47,10 @@ bool emit_menu_line(const Line& line, std::vector<OcrLine>& out) {
   }
   const MenuWordCount count = count_menu_words(words);
   if (!count.is_menu_row()) return false;
-  for (const OcrLine& item : line) {
+  // Left to right: labels whose tops differ by a pixel joined the line out of reading order.
+  Line by_left = line;
+  sort_by_left(by_left);
+  for (const OcrLine& item : by_left) {
     if (!trim(item.text).empty()) out.push_back(item);
   }
   print_line("[间距分析] 菜单词检测: " + list_text(texts) + " → 逐词拆分 (菜单词" + std::to_string(count.menu) + "/" +
@@ -72,7 +79,7 @@ void split_line(Line line, const LayoutSettings& settings, std::vector<OcrLine>&
     return;
   }
   if (settings.enable_menu_words && emit_menu_line(line, out)) return;
-  std::stable_sort(line.begin(), line.end(), [](const OcrLine& a, const OcrLine& b) { return a.left < b.left; });
+  sort_by_left(line);
   double width_sum = 0, length_sum = 0;
   for (const OcrLine& item : line) {
     width_sum += item.right - item.left;

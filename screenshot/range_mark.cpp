@@ -22,10 +22,6 @@ void RangeMark::_do_range_mark(const Image& region_img, int offset_x, int offset
   }
   // A failing layout step leaves the items as they were before it.
   try {
-    items = _p.recognizer._split_sparse_lines(items);
-  } catch (const std::exception&) {
-  }
-  try {
     items = _p.recognizer._refine_word_positions(items);
   } catch (const std::exception&) {
   }

@@ -18,7 +18,7 @@ int _do_translate_ocr_then_text_impl(const TranslateFlowParts& parts, const Imag
     return 0;
   }
   print_line("[截图翻译-普通] OCR识别" + std::to_string(items.size()) + "项");
-  items = parts.recognizer._refine_word_positions(parts.recognizer._split_sparse_lines(items));
+  items = parts.recognizer._refine_word_positions(items);
   const std::vector<OcrLine> lines = filter_lines(items);
   if (lines.empty()) {
     print_line("[截图翻译-普通] 过滤后无有效行");

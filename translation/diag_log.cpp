@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,14 +10,32 @@
 #include <ctime>
 #include <mutex>
 
+#include "translation/text_util.h"
+
 namespace qv {
 namespace {
 
 std::mutex write_mutex;
 
-void append(const std::filesystem::path& file, const std::string& line) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+int open_private(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // A file made earlier with wider permissions is narrowed: it holds screen text.
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) ::fchmod(fd, 0600);
+  return fd;
+}
+
+void append(const std::filesystem::path& file, const std::filesystem::path& previous, std::uintmax_t max_bytes,
+            const std::string& line) {
+  int fd = open_private(file);
   if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) + line.size() > max_bytes) {
+    ::close(fd);
+    if (::rename(file.c_str(), previous.c_str()) != 0) return;
+    fd = open_private(file);
+    if (fd < 0) return;
+  }
   for (size_t done = 0; done < line.size();) {
     const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
     if (n <= 0) break;
@@ -27,7 +46,14 @@ void append(const std::filesystem::path& file, const std::string& line) {
 
 }  // namespace
 
-DiagLog::DiagLog(const std::filesystem::path& folder) : _file(folder / FILE_NAME) {}
+DiagLog::DiagLog(const std::filesystem::path& folder, std::uintmax_t max_bytes)
+    : _file(folder / FILE_NAME), _max_bytes(max_bytes) {}
+
+std::filesystem::path DiagLog::previous_file() const {
+  std::filesystem::path previous = _file;
+  previous += ".1";
+  return previous;
+}
 
 std::filesystem::path DiagLog::home_folder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -53,11 +79,11 @@ std::string DiagLog::format_line(std::string_view tag, std::string_view message,
 }
 
 void DiagLog::write(std::string_view tag, std::string_view message) const {
-  const std::string line = format_line(tag, message, std::chrono::system_clock::now()) + "\n";
+  const std::string line = format_line(tag, text::one_line(message), std::chrono::system_clock::now()) + "\n";
   std::lock_guard lock(write_mutex);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
-  append(_file, line);
+  append(_file, previous_file(), _max_bytes, line);
 }
 
 }  // namespace qv

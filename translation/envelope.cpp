@@ -1,5 +1,6 @@
 #include "translation/envelope.h"
 
+#include "translation/bounded_json.h"
 #include "translation/crypto.h"
 #include "translation/service_error.h"
 
@@ -59,12 +60,7 @@ nlohmann::ordered_json decrypt_payload(std::string_view envelope, std::string_vi
   const std::string plaintext =
       crypto::aes256gcm_open(crypto::sha256(secret), view.substr(0, NONCE_SIZE), view.substr(NONCE_SIZE + TAG_SIZE),
                              view.substr(NONCE_SIZE, TAG_SIZE));
-  nlohmann::ordered_json record;
-  try {
-    record = nlohmann::ordered_json::parse(plaintext);
-  } catch (const nlohmann::json::exception& e) {
-    throw ServiceError("JSONDecodeError", e.what());
-  }
+  const nlohmann::ordered_json record = parse_bounded_json(plaintext);
   if (!record.is_object()) throw ServiceError("FormatError", "envelope record is not a JSON object");
   return record;
 }

@@ -52,7 +52,8 @@ std::string LineTranslator::_translate_line_direct(const std::string& text) cons
                 "[翻译-直接] 有道错误: ");
 }
 
-std::vector<std::string> LineTranslator::_translate_line_batch(const std::vector<std::string>& texts) const {
+std::vector<std::string> LineTranslator::_translate_line_batch(const std::vector<std::string>& texts,
+                                                               const CancelCheck& cancelled) const {
   std::vector<std::string> results(texts.size());
   std::vector<size_t> positions;
   std::vector<std::string> set_aside;
@@ -74,7 +75,7 @@ std::vector<std::string> LineTranslator::_translate_line_batch(const std::vector
 
   if (_pathway() == "youdao") {
     try {
-      const std::vector<std::string> answers = _translator->_translate_youdao_batch(set_aside);
+      const std::vector<std::string> answers = _translator->_translate_youdao_batch(set_aside, "en", "zh-CHS", cancelled);
       for (size_t k = 0; k < positions.size() && k < answers.size(); ++k)
         results[positions[k]] = text::trim(answers[k]);
       return results;

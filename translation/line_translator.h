@@ -18,8 +18,10 @@ class LineTranslator {
 
   // One English line to Chinese; "" when nothing usable came back or the line is under 2 characters.
   std::string _translate_line_direct(const std::string& text) const;
-  // One result per input, in order; "" for a line that was too short or not translated.
-  std::vector<std::string> _translate_line_batch(const std::vector<std::string>& texts) const;
+  // One result per input, in order; "" for a line that was too short or not translated. The Youdao pathway stops
+  // waiting soon after `cancelled` turns true.
+  std::vector<std::string> _translate_line_batch(const std::vector<std::string>& texts,
+                                                 const CancelCheck& cancelled = {}) const;
   // One Chinese line to English, without the dictionary.
   std::string _translate_zh2en_standalone(const std::string& text) const;
 

@@ -22,12 +22,16 @@ class LocalDictionary {
   size_t size() const { return _local_dict.size(); }
 
   // A trimmed line: the line itself, then in lower case, then word by word when every word is capitalised.
+  // Lower case is full Unicode case folding, so accented and full-width letters match as well.
   std::optional<std::string> lookup(std::string_view line) const;
 
  private:
+  using Map = std::map<std::string, std::string, std::less<>>;
   const std::string* _find(const std::string& key) const;
+  const std::string* _find_folded(const std::string& text) const;
 
-  std::map<std::string, std::string, std::less<>> _local_dict;
+  Map _local_dict;
+  Map _folded;  // the keys written in lower case, by their case-folded form
   bool _local_dict_loaded = false;
 };
 

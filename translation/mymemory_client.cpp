@@ -1,5 +1,6 @@
 #include "translation/mymemory_client.h"
 
+#include "translation/bounded_json.h"
 #include "translation/service_error.h"
 #include "translation/text_util.h"
 #include "translation/youdao_answer.h"
@@ -19,12 +20,12 @@ std::string read_translation(const nlohmann::ordered_json& answer) {
   const auto status = answer.find("responseStatus");
   if (status == answer.end() || !status_is_200(*status))
     throw ServiceError("StatusError",
-                       "responseStatus=" + (status == answer.end() ? std::string("missing") : status->dump()));
+                       "responseStatus=" + (status == answer.end() ? std::string("missing") : value_label(*status)));
   const auto data = answer.find("responseData");
   if (data == answer.end() || !data->is_object() || !data->contains("translatedText") ||
       !(*data)["translatedText"].is_string())
     throw ServiceError("FormatError", "no translatedText in the answer");
-  std::string text = (*data)["translatedText"].get<std::string>();
+  std::string text = text::cap_translation((*data)["translatedText"].get_ref<const std::string&>());
   if (text.starts_with(QUOTA_WARNING)) throw ServiceError("QuotaError", "daily quota used up");
   return text;
 }

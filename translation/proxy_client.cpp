@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "translation/bounded_json.h"
 #include "translation/crypto.h"
 #include "translation/envelope.h"
 #include "translation/service_error.h"
@@ -12,8 +13,8 @@ namespace qv {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr auto TIMEOUT = std::chrono::seconds(10);
 
+// Serialises the program's own request body; server values are never dumped.
 std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // An absent member counts as ""; one of another type is a malformed answer.
@@ -37,9 +38,10 @@ ProxyClient::ProxyClient(const Provisioning& provisioning, std::shared_ptr<const
       _secret(get_comm_secret(provisioning)) {}
 
 ProxyAnswer ProxyClient::translate(const std::string& q, const std::string& from_lang, const std::string& to_lang,
-                                   const std::string& domain) const {
+                                   const std::string& domain, std::chrono::milliseconds timeout,
+                                   const CancelCheck& cancelled) const {
   try {
-    return _request(q, from_lang, to_lang, domain);
+    return _request(q, from_lang, to_lang, domain, timeout, cancelled);
   } catch (const ServiceError& e) {
     return {{}, "ECS代理翻译异常: " + e.kind() + ": " + e.what()};
   } catch (const std::exception& e) {
@@ -48,7 +50,8 @@ ProxyAnswer ProxyClient::translate(const std::string& q, const std::string& from
 }
 
 ProxyAnswer ProxyClient::_request(const std::string& q, const std::string& from_lang, const std::string& to_lang,
-                                  const std::string& domain) const {
+                                  const std::string& domain, std::chrono::milliseconds timeout,
+                                  const CancelCheck& cancelled) const {
   if (_url.empty()) throw ServiceError("ConfigError", "未配置ECS代理地址");
   if (_secret.empty()) throw ServiceError("ConfigError", "未配置ECS通信密钥");
   const Json record = {{"q", q},
@@ -60,7 +63,7 @@ ProxyAnswer ProxyClient::_request(const std::string& q, const std::string& from_
                        {"nonce", make_request_nonce()}};
   const std::string data = encrypt_payload(record, _secret);
   const Json body = {{"data", data}, {"sig", make_signature(data, _secret)}, {"mc", _machine_code}};
-  const HttpResponse r = _http->post_json(_url, dump(body), TIMEOUT);
+  const HttpResponse r = _http->post_json(_url, dump(body), timeout, cancelled);
   if (!r.answered()) throw ServiceError(http_error_name(r.error), r.message);
   if (r.status != 200) return {{}, "ECS代理翻译失败: HTTP " + std::to_string(r.status)};
 
@@ -70,7 +73,8 @@ ProxyAnswer ProxyClient::_request(const std::string& q, const std::string& from_
     return {{}, "ECS响应签名无效"};
   const Json inner = decrypt_payload(answer_data, _secret);
   const auto status = inner.find("status");
-  if (status == inner.end() || *status != "ok") return {{}, "ECS代理翻译失败: " + dump(inner)};
+  // The record may hold the user's text: only its status and member names go to the log.
+  if (status == inner.end() || *status != "ok") return {{}, "ECS代理翻译失败: " + record_outline(inner)};
   const auto youdao = inner.find("youdao_response");
   const YoudaoAnswer result = read_youdao_answer(youdao == inner.end() ? Json::object() : *youdao);
   if (result.has_code("0") && !result.translation.empty())

@@ -1,5 +1,6 @@
 #pragma once
 // Client of the translation proxy: one enveloped, signed JSON POST per call.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -16,18 +17,22 @@ struct ProxyAnswer {
 class ProxyClient {
  public:
   static constexpr const char* PATH = "/api/translate";
+  static constexpr std::chrono::milliseconds TIMEOUT{10000};
 
   ProxyClient(const Provisioning& provisioning, std::shared_ptr<const HttpClient> http);
 
-  // Without a provisioned address or shared secret it sends nothing and reports a ConfigError.
+  // Without a provisioned address or shared secret it sends nothing and reports a ConfigError. `timeout` is
+  // TIMEOUT or what is left of the caller's deadline; `cancelled` abandons the request.
   ProxyAnswer translate(const std::string& q, const std::string& from_lang, const std::string& to_lang,
-                        const std::string& domain) const;
+                        const std::string& domain, std::chrono::milliseconds timeout = TIMEOUT,
+                        const CancelCheck& cancelled = {}) const;
   // A plain JSON body without envelope to the same address, as the start-up self-test sends it.
   HttpResponse post_plain(const std::string& json_body) const;
 
  private:
   ProxyAnswer _request(const std::string& q, const std::string& from_lang, const std::string& to_lang,
-                       const std::string& domain) const;
+                       const std::string& domain, std::chrono::milliseconds timeout,
+                       const CancelCheck& cancelled) const;
 
   std::shared_ptr<const HttpClient> _http;
   std::string _url;

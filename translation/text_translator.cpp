@@ -28,6 +28,13 @@ constexpr size_t BATCH_CHARS = 800;
 
 bool is_rate_limited(const YoudaoAnswer& a) { return a.has_code("309") || a.has_code("429") || a.has_code("411"); }
 
+// Domain fields of a single-line direct call; zh→en adds an empty vocabulary with its domain.
+HttpFields domain_fields(const std::string& domain, bool with_vocabulary) {
+  if (domain.empty() || domain == "general") return {};
+  if (with_vocabulary) return {{"domain", domain}, {"vocabId", ""}};
+  return {{"domain", domain}};
+}
+
 std::string unix_seconds_text() {
   return std::to_string(
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
@@ -60,14 +67,15 @@ struct TextTranslator::DirectRequest {
 TextTranslator::TextTranslator(Config& config) : TextTranslator(config, load_provisioning(), DiagLog::home_folder()) {}
 
 TextTranslator::TextTranslator(Config& config, const Provisioning& provisioning,
-                               const std::filesystem::path& log_folder)
+                               const std::filesystem::path& log_folder, TranslatorLimits limits)
     : config(config),
       service_name(config.get(cfg::TRANSLATION_SERVICE)),
       _http(std::make_shared<HttpClient>(provisioning.ca_bundle)),
       _proxy(provisioning, _http),
       _diag(log_folder),
       _youdao_url(text::join_url(provisioning.youdao_url, "/api")),
-      _mymemory_url(provisioning.mymemory_url) {
+      _mymemory_url(provisioning.mymemory_url),
+      _limits(limits) {
   if (!provisioning.youdao_app_key.empty() && !provisioning.youdao_app_secret.empty()) {
     _cloud_api_config = std::make_shared<const CloudApiConfig>(
         CloudApiConfig{provisioning.youdao_app_key, provisioning.youdao_app_secret});
@@ -91,7 +99,13 @@ void TextTranslator::_init_translator() {
 
 std::string TextTranslator::_translate_youdao(const std::string& text) {
   _log_diag(TAG, "en2zh 开始: text=" + text::first_chars(text, 30));
-  return _translate_youdao_inner(text);
+  return _translate_youdao_inner(text, WaitBudget());
+}
+
+std::string TextTranslator::_single_fallback(const std::string& text, const WaitBudget& budget) {
+  if (budget.spent()) return {};
+  _log_diag(TAG, "en2zh 开始: text=" + text::first_chars(text, 30));
+  return _translate_youdao_inner(text, budget);
 }
 
 std::string TextTranslator::_translate_youdao_zh2en(const std::string& text) {
@@ -99,7 +113,7 @@ std::string TextTranslator::_translate_youdao_zh2en(const std::string& text) {
   return _translate_youdao_zh2en_inner(text);
 }
 
-std::string TextTranslator::_translate_youdao_inner(const std::string& text) {
+std::string TextTranslator::_translate_youdao_inner(const std::string& text, const WaitBudget& budget) {
   static const LoopText lines{"无云端密钥，走ECS代理翻译",
                               "直连API成功(verify=True): ",
                               "直连API返回错误(verify=True): errorCode=",
@@ -108,10 +122,10 @@ std::string TextTranslator::_translate_youdao_inner(const std::string& text) {
                               "直连API SSL错误: ",
                               "直连API失败(verify=True): ",
                               "en2zh 直连全部失败，尝试ECS代理"};
-  const std::string domain = config.get(cfg::YOUDAO_DOMAIN);
-  HttpFields extra;
-  if (!domain.empty() && domain != "general") extra = {{"domain", domain}};
-  return _direct_request({text, "en", "zh-CHS", extra, SINGLE_TIMEOUT, lines});
+  return _direct_request({text, "en", "zh-CHS", domain_fields(config.get(cfg::YOUDAO_DOMAIN), false), SINGLE_TIMEOUT,
+                          lines},
+                         budget)
+      .translation;
 }
 
 std::string TextTranslator::_translate_youdao_zh2en_inner(const std::string& text) {
@@ -123,14 +137,19 @@ std::string TextTranslator::_translate_youdao_zh2en_inner(const std::string& tex
                               "zh2en 直连API SSL错误: ",
                               "zh2en 直连API失败(verify=True): ",
                               "zh2en 直连全部失败，尝试ECS代理"};
-  const std::string domain = config.get(cfg::YOUDAO_DOMAIN);
-  HttpFields extra;
-  if (domain != "general") extra = {{"domain", domain}, {"vocabId", ""}};
-  return _direct_request({text, "zh-CHS", "en", extra, SINGLE_TIMEOUT, lines});
+  return _direct_request({text, "zh-CHS", "en", domain_fields(config.get(cfg::YOUDAO_DOMAIN), true), SINGLE_TIMEOUT,
+                          lines},
+                         WaitBudget())
+      .translation;
 }
 
 std::string TextTranslator::_youdao_batch_api_call(const std::string& combined, const std::string& from_lang,
                                                    const std::string& to_lang) {
+  return _batch_call(combined, from_lang, to_lang, WaitBudget()).translation;
+}
+
+TextTranslator::DirectResult TextTranslator::_batch_call(const std::string& combined, const std::string& from_lang,
+                                                         const std::string& to_lang, const WaitBudget& budget) {
   static const LoopText lines{"批量API 无云端密钥，走ECS代理翻译",
                               "批量API成功(v=True): ",
                               "批量API错误(v=True): ec=",
@@ -140,21 +159,24 @@ std::string TextTranslator::_youdao_batch_api_call(const std::string& combined, 
                               "批量API失败(v=True): ",
                               "批量API直连全部失败，尝试ECS代理",
                               true};
-  return _direct_request({combined, from_lang, to_lang, {}, BATCH_TIMEOUT, lines});
+  return _direct_request({combined, from_lang, to_lang, {}, BATCH_TIMEOUT, lines}, budget);
 }
 
-std::string TextTranslator::_direct_request(const DirectRequest& request) {
+TextTranslator::DirectResult TextTranslator::_direct_request(const DirectRequest& request,
+                                                             const WaitBudget& budget) {
   const LoopText& lines = request.text;
-  const std::shared_ptr<const CloudApiConfig> credentials = _cloud_api_config.load();
+  const std::shared_ptr<const CloudApiConfig> credentials = _credentials();
   if (!credentials) {
     _log_diag(TAG, lines.no_credentials);
-    return _translate_via_ecs_proxy(request.q, request.from_lang, request.to_lang);
+    return {_ask_proxy(request.q, request.from_lang, request.to_lang, budget)};
   }
   const auto fail = [&](const std::string& kind, const std::string& message) {
     _log_diag(TAG, lines.failure + kind + (lines.batch ? "" : ": " + message));
   };
+  bool transport_failed = false;
   for (int attempt = 1; attempt <= ATTEMPTS; ++attempt) {
-    _youdao_rate_wait();
+    budget.sleep_for(std::chrono::duration<double>(_reserve_rate_slot()));
+    if (budget.spent()) return {{}, true};
     YoudaoAnswer answer;
     try {
       const std::string salt = crypto::make_uuid4();
@@ -168,46 +190,59 @@ std::string TextTranslator::_direct_request(const DirectRequest& request) {
                          {"signType", "v3"},
                          {"curtime", curtime}};
       form.insert(form.end(), request.extra.begin(), request.extra.end());
-      const HttpResponse r = _http->post_form(_youdao_url, form, request.timeout);
+      const HttpResponse r =
+          _http->post_form(_youdao_url, form, budget.cap(request.timeout), budget.cancel_check());
       if (r.error == HttpError::tls) {
         if (!lines.batch) _log_diag(TAG, lines.tls + r.message);
+        transport_failed = true;
         break;
       }
       if (!r.answered()) {
         fail(http_error_name(r.error), r.message);
+        transport_failed = true;
         break;
       }
       answer = read_youdao_answer(parse_json_object(r.body));
     } catch (const ServiceError& e) {
       fail(e.kind(), e.what());
+      transport_failed = true;
       break;
     }
     if (answer.has_code("0")) {
       if (answer.translation.empty()) continue;
       _log_diag(TAG, lines.success + (lines.batch ? std::to_string(utf8::length(answer.translation)) + "字符"
                                                   : answer.translation));
-      return answer.translation;
+      return {answer.translation};
     }
     if (is_rate_limited(answer)) {
       _log_diag(TAG, lines.error + answer.code);
       if (!lines.batch) _log_diag(TAG, lines.rate_limited + std::to_string(attempt) + "/3)，等待1s后重试");
-      std::this_thread::sleep_for(RATE_LIMIT_PAUSE);
+      budget.sleep_for(RATE_LIMIT_PAUSE);
       continue;
     }
     if (answer.has_code("108")) {
       _log_diag(TAG, lines.code_108);
       _drop_cloud_api_config();
-      return _translate_via_ecs_proxy(request.q, request.from_lang, request.to_lang);
+      return {_ask_proxy(request.q, request.from_lang, request.to_lang, budget), true};
     }
     _log_diag(TAG, lines.error + answer.code);
-    return {};
+    return {{}, true};
   }
+  if (budget.spent()) return {{}, true};
   _log_diag(TAG, lines.to_proxy);
-  return _translate_via_ecs_proxy(request.q, request.from_lang, request.to_lang);
+  return {_ask_proxy(request.q, request.from_lang, request.to_lang, budget), transport_failed};
+}
+
+std::shared_ptr<const TextTranslator::CloudApiConfig> TextTranslator::_credentials() const {
+  std::lock_guard lock(_cloud_api_lock);
+  return _cloud_api_config;
 }
 
 void TextTranslator::_drop_cloud_api_config() {
-  _cloud_api_config.store(nullptr);
+  {
+    std::lock_guard lock(_cloud_api_lock);
+    _cloud_api_config.reset();
+  }
   // The settings keys mirror the record, so the start line stays true after the drop.
   config.set(cfg::YOUDAO_APP_KEY, "");
   config.set(cfg::YOUDAO_APP_SECRET, "");
@@ -215,7 +250,9 @@ void TextTranslator::_drop_cloud_api_config() {
 
 std::vector<std::string> TextTranslator::_translate_youdao_batch(const std::vector<std::string>& texts,
                                                                  const std::string& from_lang,
-                                                                 const std::string& to_lang) {
+                                                                 const std::string& to_lang,
+                                                                 const CancelCheck& cancelled) {
+  const WaitBudget budget(_limits.batch_deadline, cancelled);
   std::vector<std::string> results(texts.size());
   std::vector<std::string> trimmed(texts.size());
   std::vector<size_t> valid;
@@ -223,17 +260,18 @@ std::vector<std::string> TextTranslator::_translate_youdao_batch(const std::vect
     trimmed[i] = text::trim(texts[i]);
     if (utf8::length(trimmed[i]) >= 2) valid.push_back(i);
   }
-  for (size_t start = 0; start < valid.size(); start += BATCH_LINES) {
+  for (size_t start = 0; start < valid.size() && !budget.spent(); start += BATCH_LINES) {
     const auto end = valid.begin() + static_cast<std::ptrdiff_t>(std::min(start + BATCH_LINES, valid.size()));
     _translate_batch_group(std::vector<size_t>(valid.begin() + static_cast<std::ptrdiff_t>(start), end), trimmed,
-                           results, from_lang, to_lang);
+                           results, from_lang, to_lang, budget);
   }
+  if (budget.ran_out()) _log_diag(TAG, budget.cancelled() ? "批量翻译中止: 已取消" : "批量翻译中止: 超时");
   return results;
 }
 
 void TextTranslator::_translate_batch_group(const std::vector<size_t>& group, const std::vector<std::string>& texts,
                                             std::vector<std::string>& results, const std::string& from_lang,
-                                            const std::string& to_lang) {
+                                            const std::string& to_lang, const WaitBudget& budget) {
   // A line break inside a text would shift every later answer line, so it becomes a space.
   std::vector<std::string> sent;
   size_t total = 0;
@@ -246,20 +284,22 @@ void TextTranslator::_translate_batch_group(const std::vector<size_t>& group, co
     sent.pop_back();
   }
   std::vector<std::string> answer_lines;
+  bool singles = true;
   if (!sent.empty()) {
     const std::string combined =
         std::accumulate(sent.begin() + 1, sent.end(), sent.front(),
                         [](const std::string& a, const std::string& b) { return a + "\n" + b; });
     _log_diag(TAG,
               "批量翻译: " + std::to_string(sent.size()) + "行, " + std::to_string(utf8::length(combined)) + "字符");
-    const std::string answer = _youdao_batch_api_call(combined, from_lang, to_lang);
-    if (!answer.empty()) answer_lines = text::split_lines(answer);
+    const DirectResult answer = _batch_call(combined, from_lang, to_lang, budget);
+    if (!answer.translation.empty()) answer_lines = text::split_lines(answer.translation);
+    singles = !answer.repeat_futile;
   }
   // Answer lines are used only when they match the sent lines one to one.
   const bool aligned = answer_lines.size() == sent.size();
   for (size_t k = 0; k < group.size(); ++k) {
     const std::string line = aligned && k < sent.size() ? text::trim(answer_lines[k]) : std::string();
-    results[group[k]] = line.empty() ? _translate_youdao(texts[group[k]]) : line;
+    results[group[k]] = line.empty() && singles ? _single_fallback(texts[group[k]], budget) : line;
   }
 }
 
@@ -287,19 +327,28 @@ std::string TextTranslator::_translate_mymemory(const std::string& text, const c
 
 std::string TextTranslator::_translate_via_ecs_proxy(const std::string& text, const std::string& from_lang,
                                                      const std::string& to_lang) {
-  const ProxyAnswer answer = _proxy.translate(text, from_lang, to_lang, config.get(cfg::YOUDAO_DOMAIN));
+  return _ask_proxy(text, from_lang, to_lang, WaitBudget());
+}
+
+std::string TextTranslator::_ask_proxy(const std::string& text, const std::string& from_lang,
+                                       const std::string& to_lang, const WaitBudget& budget) {
+  if (budget.spent()) return {};
+  const ProxyAnswer answer = _proxy.translate(text, from_lang, to_lang, config.get(cfg::YOUDAO_DOMAIN),
+                                              budget.cap(ProxyClient::TIMEOUT), budget.cancel_check());
   _log_diag(PROXY_TAG, answer.diag);
   return answer.translation;
 }
 
+double TextTranslator::_reserve_rate_slot() {
+  std::lock_guard lock(_youdao_rate_lock);
+  const double now = steady_seconds();
+  const double wait = std::max(0.0, 0.2 - (now - _youdao_rate_last));
+  _youdao_rate_last = now + wait;
+  return wait;
+}
+
 void TextTranslator::_youdao_rate_wait() {
-  double wait = 0.0;
-  {
-    std::lock_guard lock(_youdao_rate_lock);
-    const double now = steady_seconds();
-    wait = std::max(0.0, 0.2 - (now - _youdao_rate_last));
-    _youdao_rate_last = now + wait;
-  }
+  const double wait = _reserve_rate_slot();
   if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one network translation client: the Youdao text API while it holds credentials, the translation proxy
 // without them or after a transport failure, and the two MyMemory adapters. Safe to call from many threads.
-#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -14,14 +14,21 @@
 #include "platform/http_client.h"
 #include "translation/diag_log.h"
 #include "translation/proxy_client.h"
+#include "translation/wait_budget.h"
 
 namespace qv {
+
+struct TranslatorLimits {
+  // Everything one batch may wait for: its batch calls, pauses, single-line fallbacks and proxy requests.
+  std::chrono::milliseconds batch_deadline{15000};
+};
 
 class TextTranslator {
  public:
   // Provisioned from the environment and the secrets file; the diagnostic log goes to the home folder.
   explicit TextTranslator(Config& config);
-  TextTranslator(Config& config, const Provisioning& provisioning, const std::filesystem::path& log_folder);
+  TextTranslator(Config& config, const Provisioning& provisioning, const std::filesystem::path& log_folder,
+                 TranslatorLimits limits = {});
 
   Config& config;
   // Chooses the start line only; the settings window sets it and then calls _init_translator.
@@ -33,10 +40,12 @@ class TextTranslator {
 
   std::string _translate_youdao(const std::string& text);
   std::string _translate_youdao_zh2en(const std::string& text);
-  // One result per input, "" where nothing was translated.
+  // One result per input, "" where nothing was translated. The whole batch ends within the batch deadline, and
+  // soon after `cancelled` turns true.
   std::vector<std::string> _translate_youdao_batch(const std::vector<std::string>& texts,
                                                    const std::string& from_lang = "en",
-                                                   const std::string& to_lang = "zh-CHS");
+                                                   const std::string& to_lang = "zh-CHS",
+                                                   const CancelCheck& cancelled = {});
   std::string _youdao_batch_api_call(const std::string& combined, const std::string& from_lang,
                                      const std::string& to_lang);
   std::string _translate_mymemory_en2zh(const std::string& text);
@@ -56,15 +65,29 @@ class TextTranslator {
   };
   struct LoopText;
   struct DirectRequest;
+  struct DirectResult {
+    std::string translation;
+    // The direct call ended in a way that single-line calls would only repeat: a transport failure, an error
+    // code other than a rate limit, or the end of the budget.
+    bool repeat_futile = false;
+  };
 
-  std::string _translate_youdao_inner(const std::string& text);
+  std::string _translate_youdao_inner(const std::string& text, const WaitBudget& budget);
   std::string _translate_youdao_zh2en_inner(const std::string& text);
-  std::string _direct_request(const DirectRequest& request);
+  std::string _single_fallback(const std::string& text, const WaitBudget& budget);
+  DirectResult _batch_call(const std::string& combined, const std::string& from_lang, const std::string& to_lang,
+                           const WaitBudget& budget);
+  DirectResult _direct_request(const DirectRequest& request, const WaitBudget& budget);
+  std::string _ask_proxy(const std::string& text, const std::string& from_lang, const std::string& to_lang,
+                         const WaitBudget& budget);
   void _translate_batch_group(const std::vector<size_t>& group, const std::vector<std::string>& texts,
                               std::vector<std::string>& results, const std::string& from_lang,
-                              const std::string& to_lang);
+                              const std::string& to_lang, const WaitBudget& budget);
   std::string _translate_mymemory(const std::string& text, const char* source, const char* target,
                                   std::string_view tag);
+  // The seconds the caller must wait for its rate slot, which is reserved for it.
+  double _reserve_rate_slot();
+  std::shared_ptr<const CloudApiConfig> _credentials() const;
   void _drop_cloud_api_config();
 
   std::shared_ptr<const HttpClient> _http;
@@ -72,7 +95,9 @@ class TextTranslator {
   DiagLog _diag;
   std::string _youdao_url;
   std::string _mymemory_url;
-  std::atomic<std::shared_ptr<const CloudApiConfig>> _cloud_api_config;
+  TranslatorLimits _limits;
+  mutable std::mutex _cloud_api_lock;  // guards the pointer only; a record is never changed once made
+  std::shared_ptr<const CloudApiConfig> _cloud_api_config;
   std::mutex _youdao_rate_lock;
   double _youdao_rate_last = 0.0;  // steady seconds reserved by the latest direct call
 };

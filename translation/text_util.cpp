@@ -1,10 +1,32 @@
 #include "translation/text_util.h"
 
+#include <unicode/uchar.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <cstdio>
 
 #include "common/utf8.h"
 
 namespace qv::text {
+
+std::string fold_case(std::string_view s) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
+      .foldCase(U_FOLD_CASE_DEFAULT)
+      .toUTF8String(out);
+  return out;
+}
+
+std::string lower_case(std::string_view s) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
+bool is_upper(char32_t c) { return u_isupper(static_cast<UChar32>(c)) || u_istitle(static_cast<UChar32>(c)); }
 
 std::string join_line_breaks(std::string_view s) {
   std::string out;
@@ -31,8 +53,22 @@ std::string join_url(std::string_view base, std::string_view path) {
   return std::string(base) + std::string(path);
 }
 
+std::string one_line(std::string_view message, size_t max_chars) {
+  std::string out;
+  size_t chars = 0;
+  for (size_t i = 0; i < message.size(); ++i) {
+    const char c = message[i];
+    // Count code points by their lead bytes so the cut never splits a character.
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && chars++ == max_chars) return out + "...";
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out;
+}
+
 void print_line(std::string_view line) {
-  std::string whole(line);
+  std::string whole = one_line(line);
   whole += '\n';
   std::fwrite(whole.data(), 1, whole.size(), stdout);
   std::fflush(stdout);

@@ -12,12 +12,24 @@ using utf8::is_space;
 using utf8::split_words;
 using utf8::trim;
 inline std::string first_chars(std::string_view s, size_t count) { return utf8::prefix(s, count); }
+// Full Unicode case folding ("Straße" and "STRASSE" both give "strasse"), and lower case as a locale-free mapping.
+std::string fold_case(std::string_view s);
+std::string lower_case(std::string_view s);
+// An upper-case or title-case letter of any script.
+bool is_upper(char32_t c);
 // Line feeds, carriage returns and their pairs become single spaces.
 std::string join_line_breaks(std::string_view s);
 std::vector<std::string> split_lines(std::string_view s);  // at "\n", keeping empty parts
 // A service address: the base without trailing "/" followed by the path; empty when the base is empty.
 std::string join_url(std::string_view base, std::string_view path);
-// One console line, written whole.
+// The most of one translation the program keeps, logs or draws.
+constexpr size_t MAX_TRANSLATION_CHARS = 4000;
+inline std::string cap_translation(std::string_view s) { return utf8::prefix(s, MAX_TRANSLATION_CHARS); }
+// A message as one bounded line: line feeds and carriage returns escaped as \n and \r, cut after `max_chars`
+// characters with "..." in place of the rest.
+constexpr size_t MAX_MESSAGE_CHARS = 8000;
+std::string one_line(std::string_view message, size_t max_chars = MAX_MESSAGE_CHARS);
+// One console line, written whole, made one line by one_line.
 void print_line(std::string_view line);
 
 }  // namespace qv::text

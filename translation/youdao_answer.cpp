@@ -1,6 +1,8 @@
 #include "translation/youdao_answer.h"
 
+#include "translation/bounded_json.h"
 #include "translation/service_error.h"
+#include "translation/text_util.h"
 
 namespace qv {
 
@@ -9,22 +11,16 @@ YoudaoAnswer read_youdao_answer(const nlohmann::ordered_json& answer) {
   if (!answer.is_object()) return out;
   if (const auto code = answer.find("errorCode"); code != answer.end()) {
     out.code_is_text = code->is_string();
-    out.code = out.code_is_text ? code->get<std::string>()
-                                : code->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    out.code = value_label(*code);
   }
   const auto list = answer.find("translation");
   if (list != answer.end() && list->is_array() && !list->empty() && list->front().is_string())
-    out.translation = list->front().get<std::string>();
+    out.translation = text::cap_translation(list->front().get_ref<const std::string&>());
   return out;
 }
 
 nlohmann::ordered_json parse_json_object(std::string_view body) {
-  nlohmann::ordered_json value;
-  try {
-    value = nlohmann::ordered_json::parse(body);
-  } catch (const nlohmann::json::exception& e) {
-    throw ServiceError("JSONDecodeError", e.what());
-  }
+  const nlohmann::ordered_json value = parse_bounded_json(body);
   if (!value.is_object()) throw ServiceError("JSONDecodeError", "answer is not a JSON object");
   return value;
 }

@@ -7,14 +7,14 @@
 namespace qv {
 
 struct YoudaoAnswer {
-  std::string code;           // errorCode as text ("" when missing)
+  std::string code;           // errorCode as text, or its type when it is neither text nor a number ("" when missing)
   bool code_is_text = false;  // a number 0 is not the text "0"
-  std::string translation;    // first entry of `translation`; "" when missing, empty or not text
+  std::string translation;    // first entry of `translation`, capped; "" when missing, empty or not text
   bool has_code(std::string_view text) const { return code_is_text && code == text; }
 };
 
 YoudaoAnswer read_youdao_answer(const nlohmann::ordered_json& answer);
-// Parses a body that must hold one JSON object; throws ServiceError("JSONDecodeError") otherwise.
+// Parses a body that must hold one shallow JSON object; throws ServiceError("JSONDecodeError") otherwise.
 nlohmann::ordered_json parse_json_object(std::string_view body);
 
 }  // namespace qv

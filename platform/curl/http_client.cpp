@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -20,9 +21,24 @@ std::string system_bundle() {
   return "/etc/ssl/certs/ca-certificates.crt";
 }
 
+struct Sink {
+  std::string* body;
+  bool too_large = false;
+};
+
 size_t collect(char* data, size_t size, size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
+  Sink& sink = *static_cast<Sink*>(out);
+  const size_t n = size * count;
+  if (sink.body->size() + n > HttpClient::MAX_BODY_BYTES) {
+    sink.too_large = true;
+    return 0;  // ends the transfer with a write error
+  }
+  sink.body->append(data, n);
+  return n;
+}
+
+int check_cancel(void* check, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return (*static_cast<const CancelCheck*>(check))() ? 1 : 0;
 }
 
 HttpError kind_of(CURLcode code) {
@@ -48,6 +64,10 @@ HttpError kind_of(CURLcode code) {
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
       return HttpError::invalid;
+    case CURLE_FILESIZE_EXCEEDED:
+      return HttpError::too_large;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return HttpError::cancelled;
     default:
       return HttpError::connection;
   }
@@ -74,6 +94,7 @@ struct Request {
   const std::string* body = nullptr;  // none: GET
   const char* content_type = nullptr;
   std::chrono::milliseconds timeout{0};
+  const CancelCheck* cancelled = nullptr;
 };
 
 HttpResponse perform(CURL* curl, const Request& request, const std::string& ca_bundle, bool system_bundle) {
@@ -89,8 +110,10 @@ HttpResponse perform(CURL* curl, const Request& request, const std::string& ca_b
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout.count()));
+  // Zero would mean no limit at all to libcurl.
+  const long timeout_ms = std::max<long>(1, static_cast<long>(request.timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout_ms);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_CAINFO, ca_bundle.c_str());
@@ -98,8 +121,16 @@ HttpResponse perform(CURL* curl, const Request& request, const std::string& ca_b
   if (!system_bundle) curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "QuorvantisTranslate/3.7.0");
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
+  Sink sink{&response.body};
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  // A declared length above the cap is refused before any of the body is read.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::MAX_BODY_BYTES));
+  if (request.cancelled && *request.cancelled) {
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, check_cancel);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, request.cancelled);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
   if (request.body) {
     headers.reset(curl_slist_append(headers.release(), (std::string("Content-Type: ") + request.content_type).c_str()));
     headers.reset(curl_slist_append(headers.release(), "Expect:"));
@@ -110,8 +141,10 @@ HttpResponse perform(CURL* curl, const Request& request, const std::string& ca_b
   }
   const CURLcode code = curl_easy_perform(curl);
   if (code != CURLE_OK) {
-    response.error = kind_of(code);
-    response.message = error_text[0] ? error_text : curl_easy_strerror(code);
+    response.error = sink.too_large ? HttpError::too_large : kind_of(code);
+    response.message = response.error == HttpError::too_large
+                           ? "answer larger than " + std::to_string(HttpClient::MAX_BODY_BYTES) + " bytes"
+                           : error_text[0] ? error_text : curl_easy_strerror(code);
     response.body.clear();
     return response;
   }
@@ -140,6 +173,10 @@ const char* http_error_name(HttpError error) {
       return "ConnectionError";
     case HttpError::invalid:
       return "InvalidURL";
+    case HttpError::too_large:
+      return "ResponseTooLarge";
+    case HttpError::cancelled:
+      return "Cancelled";
   }
   return "Error";
 }
@@ -149,28 +186,29 @@ HttpClient::HttpClient(std::string ca_bundle) : _ca_bundle(std::move(ca_bundle))
   if (_system_bundle) _ca_bundle = system_bundle();
 }
 
-HttpResponse HttpClient::post_form(const std::string& url, const HttpFields& fields,
-                                   std::chrono::milliseconds timeout) const {
+HttpResponse HttpClient::post_form(const std::string& url, const HttpFields& fields, std::chrono::milliseconds timeout,
+                                   const CancelCheck& cancelled) const {
   CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return failed_handle();
   const std::string body = encode_fields(curl.get(), fields);
-  return perform(curl.get(), {url, &body, "application/x-www-form-urlencoded; charset=utf-8", timeout}, _ca_bundle,
-                 _system_bundle);
+  return perform(curl.get(), {url, &body, "application/x-www-form-urlencoded; charset=utf-8", timeout, &cancelled},
+                 _ca_bundle, _system_bundle);
 }
 
-HttpResponse HttpClient::post_json(const std::string& url, const std::string& json,
-                                   std::chrono::milliseconds timeout) const {
+HttpResponse HttpClient::post_json(const std::string& url, const std::string& json, std::chrono::milliseconds timeout,
+                                   const CancelCheck& cancelled) const {
   CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return failed_handle();
-  return perform(curl.get(), {url, &json, "application/json", timeout}, _ca_bundle, _system_bundle);
+  return perform(curl.get(), {url, &json, "application/json", timeout, &cancelled}, _ca_bundle, _system_bundle);
 }
 
-HttpResponse HttpClient::get(const std::string& url, const HttpFields& query, std::chrono::milliseconds timeout) const {
+HttpResponse HttpClient::get(const std::string& url, const HttpFields& query, std::chrono::milliseconds timeout,
+                             const CancelCheck& cancelled) const {
   CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return failed_handle();
   std::string full = url;
   if (!query.empty()) full += (full.find('?') == std::string::npos ? "?" : "&") + encode_fields(curl.get(), query);
-  return perform(curl.get(), {full, nullptr, nullptr, timeout}, _ca_bundle, _system_bundle);
+  return perform(curl.get(), {full, nullptr, nullptr, timeout, &cancelled}, _ca_bundle, _system_bundle);
 }
 
 }  // namespace qv

@@ -8,8 +8,8 @@
 
 #include "common/clock.h"
 #include "common/utf8.h"
+#include "fake_envelope.h"
 #include "translation/crypto.h"
-#include "translation/envelope.h"
 
 namespace qv {
 namespace {
@@ -42,9 +42,32 @@ std::string expected_sign(const FakeSecrets& s, const std::string& q, const std:
   return crypto::hex(std::string(reinterpret_cast<char*>(digest), sizeof digest));
 }
 
+std::string shared_secret(const FakeSecrets& s) {
+  if (!s.client_secret.empty()) return s.client_secret;
+  if (s.bootstrap_label.empty() || (s.bootstrap_salt.empty() && s.default_salt.empty())) return {};
+  return fake::bootstrap_key(s.bootstrap_label, s.client_id, s.bootstrap_salt, s.default_salt);
+}
+
+// The names of an urlencoded body, in the order they were sent.
+std::vector<std::string> form_names(const std::string& body) {
+  std::vector<std::string> names;
+  for (size_t start = 0; start <= body.size();) {
+    size_t end = body.find('&', start);
+    if (end == std::string::npos) end = body.size();
+    const std::string pair = body.substr(start, end - start);
+    names.push_back(pair.substr(0, pair.find('=')));
+    start = end + 1;
+  }
+  return names;
+}
+
 std::string youdao_problem(const FakeSecrets& s, const httplib::Request& req) {
-  for (const char* name : {"q", "from", "to", "appKey", "salt", "sign", "signType", "curtime"})
-    if (!req.has_param(name)) return std::string("missing ") + name;
+  if (!req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
+    return "Content-Type is " + req.get_header_value("Content-Type");
+  static const std::vector<std::string> order = {"q", "from", "to", "appKey", "salt", "sign", "signType", "curtime"};
+  const std::vector<std::string> names = form_names(req.body);
+  if (names.size() < order.size() || !std::equal(order.begin(), order.end(), names.begin()))
+    return "form fields out of order";
   if (req.get_param_value("appKey") != s.app_key) return "wrong appKey";
   if (req.get_param_value("signType") != "v3") return "signType is not v3";
   if (!is_uuid4(req.get_param_value("salt"))) return "salt is not a version-4 UUID";
@@ -94,20 +117,15 @@ ScriptedAnswer ScriptedAnswer::from_json(const Json& entry) {
   if (entry.contains("body")) a.body = entry["body"];
   if (entry.contains("raw")) a.raw = entry["raw"].get<std::string>();
   if (entry.contains("record")) a.record = entry["record"];
+  if (entry.contains("sealed_raw")) a.sealed_raw = entry["sealed_raw"].get<std::string>();
+  a.stream_bytes = entry.value("stream_bytes", size_t{0});
   a.bad_sig = entry.value("bad_sig", false);
   a.delay_ms = entry.value("delay_ms", 0);
   return a;
 }
 
 FakeTranslationServer::FakeTranslationServer(const std::filesystem::path& dir, FakeSecrets secrets)
-    : _secrets(std::move(secrets)), _tls(dir) {
-  Provisioning p;
-  p.proxy_client_id = _secrets.client_id;
-  p.proxy_client_secret = _secrets.client_secret;
-  p.proxy_bootstrap_label = _secrets.bootstrap_label;
-  p.proxy_bootstrap_salt = _secrets.bootstrap_salt;
-  p.proxy_default_salt = _secrets.default_salt;
-  _proxy_secret = get_comm_secret(p);
+    : _secrets(std::move(secrets)), _proxy_secret(shared_secret(_secrets)), _tls(dir) {
   _tls.routes().Post("/api", [this](const auto& req, auto& res) { _youdao(req, res); });
   _tls.routes().Post("/api/translate", [this](const auto& req, auto& res) { _proxy(req, res); });
   _tls.routes().Get("/get", [this](const auto& req, auto& res) { _mymemory(req, res); });
@@ -219,15 +237,26 @@ void FakeTranslationServer::_delay(int ms) {
   _stopping_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return _stopping; });
 }
 
-void FakeTranslationServer::_send(httplib::Response& res, const ScriptedAnswer& answer,
-                                  const std::string& proxy_secret) {
+void FakeTranslationServer::_send(httplib::Response& res, const ScriptedAnswer& answer) {
   _delay(answer.delay_ms);
   res.status = answer.status;
-  if (answer.raw) {
+  if (answer.stream_bytes) {
+    // Made as it goes, so the fake holds no more than one chunk of a huge answer.
+    res.set_chunked_content_provider("application/json", [total = answer.stream_bytes](size_t offset,
+                                                                                          httplib::DataSink& sink) {
+      static const std::string head = "{\"errorCode\":\"0\",\"translation\":[\"";
+      std::string chunk = offset == 0 ? head : std::string();
+      chunk.resize(std::min<size_t>(64 * 1024, total - offset), 'a');
+      if (!sink.write(chunk.data(), chunk.size())) return false;
+      if (offset + chunk.size() >= total) sink.done();
+      return true;
+    });
+  } else if (answer.raw) {
     res.set_content(*answer.raw, "text/plain");
-  } else if (answer.record) {
-    const std::string data = encrypt_payload(*answer.record, proxy_secret);
-    std::string sig = make_signature(data, proxy_secret);
+  } else if (answer.record || answer.sealed_raw) {
+    const std::string data =
+        fake::seal(answer.sealed_raw ? *answer.sealed_raw : answer.record->dump(-1, ' ', true), _proxy_secret);
+    std::string sig = fake::hmac_hex(_proxy_secret, data);
     if (answer.bad_sig) sig[0] = sig[0] == '0' ? '1' : '0';
     res.set_content(Json{{"data", data}, {"sig", sig}}.dump(), "application/json");
   } else if (answer.body) {
@@ -240,9 +269,9 @@ void FakeTranslationServer::_youdao(const httplib::Request& req, httplib::Respon
   const std::string q = r.fields["q"], to = r.fields["to"];
   const bool bad = !r.problem.empty();
   _record(std::move(r));
-  if (bad) return _send(res, {.body = Json{{"errorCode", "202"}}}, {});
-  if (auto scripted = _next("youdao")) return _send(res, *scripted, {});
-  _send(res, {.body = Json{{"errorCode", "0"}, {"query", q}, {"translation", {translate(q, to)}}}}, {});
+  if (bad) return _send(res, {.body = Json{{"errorCode", "202"}}});
+  if (auto scripted = _next("youdao")) return _send(res, *scripted);
+  _send(res, {.body = Json{{"errorCode", "0"}, {"query", q}, {"translation", {translate(q, to)}}}});
 }
 
 void FakeTranslationServer::_proxy(const httplib::Request& req, httplib::Response& res) {
@@ -254,34 +283,52 @@ void FakeTranslationServer::_proxy(const httplib::Request& req, httplib::Respons
   }
   if (body.is_object() && !body.contains("data") && body.contains("q")) {
     _record({"proxy-plain", steady_seconds(), as_text(body), {}});
-    if (auto scripted = _next("proxy-plain")) return _send(res, *scripted, {});
+    if (auto scripted = _next("proxy-plain")) return _send(res, *scripted);
     const std::string q = body.value("q", ""), to = body.value("to", "zh-CHS");
-    return _send(res, {.body = Json{{"errorCode", "0"}, {"translation", {translate(q, to)}}}}, {});
+    return _send(res, {.body = Json{{"errorCode", "0"}, {"translation", {translate(q, to)}}}});
   }
   ReceivedRequest r{"proxy", steady_seconds(), {}, {}};
   Json record;
-  if (!body.is_object() || !body.contains("data") || !body["data"].is_string() || !body.contains("sig")) {
-    r.problem = "body is not an envelope";
-  } else if (body["sig"] != make_signature(body["data"].get<std::string>(), _proxy_secret)) {
-    r.problem = "sig mismatch";
-  } else {
-    try {
-      record = decrypt_payload(body["data"].get<std::string>(), _proxy_secret);
-      r.fields = as_text(record);
-      r.problem = record_problem(_secrets, record, body);
-    } catch (const std::exception& e) {
-      r.problem = std::string("envelope: ") + e.what();
-    }
-  }
+  r.problem = _proxy_problem(req, record);
+  if (record.is_object()) r.fields = as_text(record);
   const bool bad = !r.problem.empty();
   const std::string problem = r.problem;
   _record(std::move(r));
-  if (bad) return _send(res, {.status = 403, .body = Json{{"error", problem}}}, {});
-  if (auto scripted = _next("proxy")) return _send(res, *scripted, _proxy_secret);
+  if (bad) return _send(res, {.status = 403, .body = Json{{"error", problem}}});
+  if (auto scripted = _next("proxy")) return _send(res, *scripted);
   const std::string translation = translate(record["q"].get<std::string>(), record["to"].get<std::string>());
   _send(res,
-        {.record = Json{{"status", "ok"}, {"youdao_response", {{"errorCode", "0"}, {"translation", {translation}}}}}},
-        _proxy_secret);
+        {.record = Json{{"status", "ok"}, {"youdao_response", {{"errorCode", "0"}, {"translation", {translation}}}}}});
+}
+
+std::string FakeTranslationServer::_proxy_problem(const httplib::Request& req, Json& record) const {
+  if (req.get_header_value("Content-Type") != "application/json")
+    return "Content-Type is " + req.get_header_value("Content-Type");
+  Json body;
+  try {
+    body = Json::parse(req.body);
+  } catch (const std::exception&) {
+    return "body is not JSON";
+  }
+  if (!body.is_object() || body.size() != 3) return "body is not an envelope";
+  const char* const order[] = {"data", "sig", "mc"};
+  size_t i = 0;
+  for (const auto& [key, value] : body.items())
+    if (key != order[i++] || !value.is_string()) return "body member out of order or not text: " + key;
+  const std::string data = body["data"];
+  if (body["sig"] != fake::hmac_hex(_proxy_secret, data)) return "sig mismatch";
+  const std::optional<std::string> plaintext = fake::open(data, _proxy_secret);
+  if (!plaintext) return "envelope does not open";
+  if (std::any_of(plaintext->begin(), plaintext->end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    return "plaintext is not ASCII";
+  try {
+    record = Json::parse(*plaintext);
+  } catch (const std::exception&) {
+    return "plaintext is not JSON";
+  }
+  if (!record.is_object()) return "record is not an object";
+  if (record.dump(-1, ' ', true) != *plaintext) return "plaintext is not compact";
+  return record_problem(_secrets, record, body);
 }
 
 void FakeTranslationServer::_mymemory(const httplib::Request& req, httplib::Response& res) {
@@ -291,14 +338,13 @@ void FakeTranslationServer::_mymemory(const httplib::Request& req, httplib::Resp
   if (langpair != "en|zh-CN" && langpair != "zh-CN|en") r.problem = "unknown langpair " + langpair;
   const bool bad = !r.problem.empty();
   _record(std::move(r));
-  if (bad) return _send(res, {.body = Json{{"responseStatus", 403}, {"responseDetails", "bad request"}}}, {});
-  if (auto scripted = _next("mymemory")) return _send(res, *scripted, {});
+  if (bad) return _send(res, {.body = Json{{"responseStatus", 403}, {"responseDetails", "bad request"}}});
+  if (auto scripted = _next("mymemory")) return _send(res, *scripted);
   _send(res,
         {.body = Json{{"responseData",
                        {{"translatedText", translate(q, langpair == "zh-CN|en" ? "en" : "zh-CHS")}, {"match", 1}}},
                       {"responseStatus", 200},
-                      {"quotaFinished", false}}},
-        {});
+                      {"quotaFinished", false}}});
 }
 
 }  // namespace qv

@@ -1,8 +1,9 @@
 #pragma once
 // Loopback stand-ins for the three translation services, on one HTTPS server:
-//   POST /api            the Youdao text API: checks the form and recomputes `sign`;
-//   POST /api/translate  the proxy: checks `sig`, opens the envelope and checks the record, answers in an
-//                        envelope; a body without `data` is the self-test's plain request, answered in the clear;
+//   POST /api            the Youdao text API: checks the Content-Type, the form's field order and recomputes `sign`;
+//   POST /api/translate  the proxy: checks the Content-Type, the body's field order and `sig`, opens the envelope
+//                        and checks the record, answers in an envelope; a body without `data` is the self-test's
+//                        plain request, answered in the clear. Its envelope code is its own (fake_envelope.h);
 //   GET  /get            MyMemory.
 // Each route answers from its script queue first (one entry per request), then with the default translation.
 // A request that fails the checks gets an error answer and is recorded with its problem.
@@ -43,6 +44,8 @@ struct ScriptedAnswer {
   std::optional<nlohmann::ordered_json> body{};    // sent as JSON text
   std::optional<std::string> raw{};                // sent as it stands
   std::optional<nlohmann::ordered_json> record{};  // proxy: answer record sealed in an envelope
+  std::optional<std::string> sealed_raw{};         // proxy: answer plaintext, sealed as it stands
+  size_t stream_bytes = 0;                         // a body this long, streamed without a declared length
   bool bad_sig = false;                            // proxy: one hex digit of the answer's signature changed
   int delay_ms = 0;                                // wait before answering
 
@@ -92,7 +95,8 @@ class FakeTranslationServer {
   std::optional<ScriptedAnswer> _next(const std::string& route);
   void _record(ReceivedRequest request);
   void _delay(int ms);
-  void _send(httplib::Response& res, const ScriptedAnswer& answer, const std::string& proxy_secret);
+  void _send(httplib::Response& res, const ScriptedAnswer& answer);
+  std::string _proxy_problem(const httplib::Request& req, nlohmann::ordered_json& record) const;
   std::string _translate_line(const std::string& line, const std::string& to_lang) const;
 
   FakeSecrets _secrets;

@@ -42,6 +42,17 @@ class Https : public ::testing::Test {
       std::this_thread::sleep_for(1500ms);
       res.set_content("late", "text/plain");
     });
+    // ?bytes=N: a body of N bytes, with its length declared (&declared=1) or streamed in chunks.
+    routes.Get("/sized", [](const httplib::Request& req, httplib::Response& res) {
+      const size_t bytes = std::stoul(req.get_param_value("bytes"));
+      if (req.has_param("declared")) return res.set_content(std::string(bytes, 'a'), "text/plain");
+      res.set_chunked_content_provider("text/plain", [bytes](size_t offset, httplib::DataSink& sink) {
+        const std::string chunk(std::min<size_t>(16384, bytes - offset), 'a');
+        if (!sink.write(chunk.data(), chunk.size())) return false;
+        if (offset + chunk.size() >= bytes) sink.done();
+        return true;
+      });
+    });
     _server->start();
   }
   void TearDown() override {
@@ -108,6 +119,39 @@ TEST_F(Https, FailuresAreToldApart) {
   EXPECT_EQ(_hits, 0) << "nothing reached a handler";
   EXPECT_STREQ(http_error_name(HttpError::tls), "SSLError");
   EXPECT_STREQ(http_error_name(HttpError::timeout), "Timeout");
+}
+
+TEST_F(Https, BodiesAreCutOffAtTheCapWhetherOrNotTheirLengthIsDeclared) {
+  const HttpClient client(_server->ca_file().string());
+  const size_t cap = HttpClient::MAX_BODY_BYTES;
+  for (const char* declared : {"", "&declared=1"}) {
+    for (const size_t bytes : {cap, cap + 1, size_t{20} << 20}) {
+      const std::string what = std::to_string(bytes) + declared;
+      const HttpResponse r = client.get(url("/sized?bytes=" + std::to_string(bytes) + declared), {}, 5s);
+      if (bytes <= cap) {
+        ASSERT_TRUE(r.answered()) << what << ": " << r.message;
+        EXPECT_EQ(r.body.size(), bytes) << what;
+      } else {
+        EXPECT_EQ(r.error, HttpError::too_large) << what << ": " << r.message;
+        EXPECT_EQ(r.message, "answer larger than 1048576 bytes") << what;
+        EXPECT_TRUE(r.body.empty()) << what;
+      }
+    }
+  }
+  EXPECT_STREQ(http_error_name(HttpError::too_large), "ResponseTooLarge");
+}
+
+TEST_F(Https, ACancelledRequestStopsWaiting) {
+  const HttpClient client(_server->ca_file().string());
+  std::atomic<bool> cancel{false};
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(100ms);
+    cancel = true;
+  });
+  const HttpResponse r = client.get(url("/slow"), {}, 5s, [&] { return cancel.load(); });
+  canceller.join();
+  EXPECT_EQ(r.error, HttpError::cancelled) << r.message;
+  EXPECT_STREQ(http_error_name(HttpError::cancelled), "Cancelled");
 }
 
 TEST_F(Https, RedirectsAreNotFollowed) {

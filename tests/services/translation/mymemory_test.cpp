@@ -7,16 +7,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-class MyMemory : public ServiceTest {
- protected:
-  // Runs fn and returns what it printed.
-  template <class Fn>
-  std::string console_of(Fn fn) {
-    ::testing::internal::CaptureStdout();
-    fn();
-    return ::testing::internal::GetCapturedStdout();
-  }
-};
+class MyMemory : public ServiceTest {};
 
 Json answer(Json status, const std::string& text) {
   return {{"responseData", {{"translatedText", text}, {"match", 1}}}, {"responseStatus", std::move(status)}};

@@ -30,13 +30,21 @@ class ServiceTest : public ::testing::Test {
     std::filesystem::remove_all(_dir);
   }
 
-  TextTranslator& make_translator(const Provisioning& p) {
+  TextTranslator& make_translator(const Provisioning& p, TranslatorLimits limits = {}) {
     ::testing::internal::CaptureStdout();
-    _translator = std::make_shared<TextTranslator>(*_config, p, _dir);
+    _translator = std::make_shared<TextTranslator>(*_config, p, _dir, limits);
     ::testing::internal::GetCapturedStdout();
     return *_translator;
   }
   TextTranslator& make_translator() { return make_translator(_server->provisioning()); }
+
+  // Runs fn and returns what it printed.
+  template <class Fn>
+  static std::string console_of(Fn fn) {
+    ::testing::internal::CaptureStdout();
+    fn();
+    return ::testing::internal::GetCapturedStdout();
+  }
 
   // What the fake answers for a text by default.
   std::string fake(const std::string& text, const std::string& to_lang = "zh-CHS") const {

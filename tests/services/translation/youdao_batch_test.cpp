@@ -1,5 +1,9 @@
 // Batches of lines against the loopback service: groups, the character cut and the single-line fallbacks.
+#include <atomic>
+
+#include "common/clock.h"
 #include "service_fixture.h"
+#include "translation/line_translator.h"
 
 namespace qv {
 namespace {
@@ -12,6 +16,15 @@ class YoudaoBatch : public ServiceTest {
     std::vector<std::string> out;
     for (const auto& r : _server->requests("youdao")) out.push_back(r.fields.at("q"));
     return out;
+  }
+  // The requests each route received, and the diagnostic lines after the first group line.
+  void expect_requests_and_lines(size_t youdao, size_t proxy, const std::vector<std::string>& lines,
+                                 const std::string& context) const {
+    EXPECT_EQ(_server->count("youdao"), youdao) << context;
+    EXPECT_EQ(_server->count("proxy"), proxy) << context;
+    std::vector<std::string> actual = diag_lines();
+    if (!actual.empty()) actual.erase(actual.begin());
+    expect_lines(actual, lines, context);
   }
   static std::string line(char c, size_t length) {
     return std::string(1, static_cast<char>(std::toupper(c))) + std::string(length - 1, c);
@@ -40,33 +53,50 @@ TEST_F(YoudaoBatch, GroupsOfEightKeepEveryResultAtItsPosition) {
 }
 
 TEST_F(YoudaoBatch, CharacterCutAndMissingAnswerLinesFallBackToSingleCalls) {
+  const std::string a150 = line('a', 150), b150 = line('b', 150), c150 = line('c', 150), d150 = line('d', 150),
+                    e150 = line('e', 150), f150 = line('f', 150), g150 = line('g', 150), h150 = line('h', 150);
   const struct Case {
     const char* name;
     std::vector<std::string> texts;
     std::optional<std::string> batch_answer;  // scripted translation of the batch call
     std::vector<std::string> sent;            // q of every request, in order
+    std::vector<std::string> results;         // "=" stands for the fake's own translation of the text
   } cases[] = {
       {"eight lines of 150 send five",
-       {line('a', 150), line('b', 150), line('c', 150), line('d', 150), line('e', 150), line('f', 150), line('g', 150),
-        line('h', 150)},
+       {a150, b150, c150, d150, e150, f150, g150, h150},
        std::nullopt,
-       {line('a', 150) + "\n" + line('b', 150) + "\n" + line('c', 150) + "\n" + line('d', 150) + "\n" + line('e', 150),
-        line('f', 150), line('g', 150), line('h', 150)}},
-      {"a first line of 801 goes alone", {line('a', 801), "Short one"}, std::nullopt, {line('a', 801), "Short one"}},
+       {a150 + "\n" + b150 + "\n" + c150 + "\n" + d150 + "\n" + e150, f150, g150, h150},
+       {"=", "=", "=", "=", "=", "=", "=", "="}},
+      {"a first line of 801 goes alone",
+       {line('a', 801), "Short one"},
+       std::nullopt,
+       {line('a', 801), "Short one"},
+       {"=", "="}},
       {"exactly 800 characters go together",
        {line('a', 400), line('b', 400)},
        std::nullopt,
-       {line('a', 400) + "\n" + line('b', 400)}},
+       {line('a', 400) + "\n" + line('b', 400)},
+       {"=", "="}},
       {"fewer answer lines",
        {"One line", "Two line", "Three line"},
        "一\n二",
-       {"One line\nTwo line\nThree line", "One line", "Two line", "Three line"}},
-      {"more answer lines", {"One line", "Two line"}, "一\n二\n三", {"One line\nTwo line", "One line", "Two line"}},
+       {"One line\nTwo line\nThree line", "One line", "Two line", "Three line"},
+       {"=", "=", "="}},
+      {"more answer lines",
+       {"One line", "Two line"},
+       "一\n二\n三",
+       {"One line\nTwo line", "One line", "Two line"},
+       {"=", "="}},
       {"a blank answer line",
        {"One line", "Two line", "Three line"},
        "一\n  \n三",
-       {"One line\nTwo line\nThree line", "Two line"}},
-      {"line breaks inside a text", {"Open\nfile", "Save\r\nall"}, std::nullopt, {"Open file\nSave all"}},
+       {"One line\nTwo line\nThree line", "Two line"},
+       {"一", "=", "三"}},
+      {"line breaks inside a text",
+       {"Open\nfile", "Save\r\nall"},
+       std::nullopt,
+       {"Open file\nSave all"},
+       {fake("Open file"), fake("Save all")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,8 +106,163 @@ TEST_F(YoudaoBatch, CharacterCutAndMissingAnswerLinesFallBackToSingleCalls) {
       _server->script("youdao", {.body = Json{{"errorCode", "0"}, {"translation", {*c.batch_answer}}}});
     const std::vector<std::string> results = make_translator()._translate_youdao_batch(c.texts);
     EXPECT_EQ(sent_texts(), c.sent);
-    ASSERT_EQ(results.size(), c.texts.size());
-    for (const std::string& r : results) EXPECT_FALSE(r.empty());
+    std::vector<std::string> expected = c.results;
+    for (size_t i = 0; i < expected.size(); ++i)
+      if (expected[i] == "=") expected[i] = fake(c.texts[i]);
+    EXPECT_EQ(results, expected);
+  }
+}
+
+TEST_F(YoudaoBatch, FailuresOfTheBatchCallAreNotRepeatedLineByLine) {
+  enum class Target { fake, untrusted };
+  const std::vector<std::string> two = {"Open file", "Save all"};
+  std::vector<std::string> eight;
+  for (int i = 0; i < 8; ++i) eight.push_back("Menu item " + std::to_string(i));
+  const ScriptedAnswer refused{.status = 500, .raw = "oops"};
+  const struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    std::vector<ScriptedAnswer> youdao, proxy;
+    Target target;
+    bool translated;  // every line gets the fake's translation; otherwise every line stays ""
+    size_t youdao_requests, proxy_requests;
+    std::vector<std::string> lines;  // after the group line
+  } cases[] = {
+      {"a persistent error code",
+       eight,
+       std::vector<ScriptedAnswer>(9, {.body = Json{{"errorCode", "202"}}}),
+       {},
+       Target::fake,
+       false,
+       1,
+       0,
+       {"[YouDao] 批量API错误(v=True): ec=202"}},
+      {"code 108 and a refusing proxy",
+       two,
+       {{.body = Json{{"errorCode", "108"}}}},
+       {refused},
+       Target::fake,
+       false,
+       1,
+       1,
+       {"[YouDao] 批量API 云端密钥无效(ec=108)，清除并走ECS代理", "[ECS-Proxy] ECS代理翻译失败: HTTP 500"}},
+      {"TLS failure, the proxy answers",
+       two,
+       {},
+       {},
+       Target::untrusted,
+       true,
+       0,
+       1,
+       {"[YouDao] 批量API直连全部失败，尝试ECS代理", "[ECS-Proxy] ECS代理翻译成功: *"}},
+      {"TLS failure and a refusing proxy",
+       two,
+       {},
+       {refused},
+       Target::untrusted,
+       false,
+       0,
+       1,
+       {"[YouDao] 批量API直连全部失败，尝试ECS代理", "[ECS-Proxy] ECS代理翻译失败: HTTP 500"}},
+      {"rate limited three times, the proxy answers",
+       two,
+       std::vector<ScriptedAnswer>(3, {.body = Json{{"errorCode", "411"}}}),
+       {},
+       Target::fake,
+       true,
+       3,
+       1,
+       {"[YouDao] 批量API错误(v=True): ec=411", "[YouDao] 批量API错误(v=True): ec=411",
+        "[YouDao] 批量API错误(v=True): ec=411", "[YouDao] 批量API直连全部失败，尝试ECS代理",
+        "[ECS-Proxy] ECS代理翻译成功: *"}},
+      {"rate limited three times and a refusing proxy: single lines may try again",
+       two,
+       std::vector<ScriptedAnswer>(3, {.body = Json{{"errorCode", "411"}}}),
+       {refused},
+       Target::fake,
+       true,
+       5,
+       1,
+       {"[YouDao] 批量API错误(v=True): ec=411", "[YouDao] 批量API错误(v=True): ec=411",
+        "[YouDao] 批量API错误(v=True): ec=411", "[YouDao] 批量API直连全部失败，尝试ECS代理",
+        "[ECS-Proxy] ECS代理翻译失败: HTTP 500", "[YouDao] en2zh 开始: text=Open file", "[YouDao] 直连API成功*",
+        "[YouDao] en2zh 开始: text=Save all", "[YouDao] 直连API成功*"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    for (const auto& a : c.youdao) _server->script("youdao", a);
+    for (const auto& a : c.proxy) _server->script("proxy", a);
+    Provisioning p = _server->provisioning();
+    TlsTestServer other(_dir, "other-ca.pem");
+    other.start();
+    if (c.target == Target::untrusted) p.youdao_url = other.base_url();
+    const std::vector<std::string> results = make_translator(p)._translate_youdao_batch(c.texts);
+    std::vector<std::string> expected;
+    for (const std::string& t : c.texts) expected.push_back(c.translated ? fake(t) : "");
+    EXPECT_EQ(results, expected);
+    expect_requests_and_lines(c.youdao_requests, c.proxy_requests, c.lines, c.name);
+  }
+}
+
+TEST_F(YoudaoBatch, StalledServicesAndCancelledJobsEndTheWaitEarly) {
+  const ScriptedAnswer stall{.delay_ms = 60000};
+  std::vector<std::string> eight;
+  for (int i = 0; i < 8; ++i) eight.push_back("Menu item " + std::to_string(i));
+  const struct Case {
+    const char* name;
+    bool keyed;
+    bool cancel_on_first_request;
+    std::chrono::milliseconds deadline;
+    std::vector<std::string> lines;  // after the group line
+    size_t youdao_requests, proxy_requests;
+  } cases[] = {
+      {"every service stalled",
+       true,
+       false,
+       std::chrono::milliseconds(1500),
+       {"[YouDao] 批量API失败(v=True): Timeout", "[YouDao] 批量翻译中止: 超时"},
+       1,
+       0},
+      {"the proxy stalled, no credentials",
+       false,
+       false,
+       std::chrono::milliseconds(1500),
+       {"[YouDao] 批量API 无云端密钥，走ECS代理翻译", "[ECS-Proxy] ECS代理翻译异常: Timeout: *",
+        "[YouDao] 批量翻译中止: 超时"},
+       0,
+       1},
+      {"cancelled while the service stalls",
+       true,
+       true,
+       std::chrono::milliseconds(30000),
+       {"[YouDao] 批量API失败(v=True): Cancelled", "[YouDao] 批量翻译中止: 已取消"},
+       1,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    for (int i = 0; i < 20; ++i) {
+      _server->script("youdao", stall);
+      _server->script("proxy", stall);
+    }
+    std::atomic<bool> cancel{false};
+    if (c.cancel_on_first_request) _server->on_request([&](const ReceivedRequest&) { cancel = true; });
+    Provisioning p = _server->provisioning();
+    if (!c.keyed) p.youdao_app_key = "";
+    make_translator(p, {.batch_deadline = c.deadline});
+    const LineTranslator front(_translator, _dir);
+    const auto start = SteadyClock::now();
+    const std::vector<std::string> results = front._translate_line_batch(eight, [&] { return cancel.load(); });
+    const auto waited = SteadyClock::now() - start;
+
+    EXPECT_EQ(results, std::vector<std::string>(8, ""));
+    const auto bound = c.cancel_on_first_request ? std::chrono::milliseconds(3000) : c.deadline + std::chrono::seconds(1);
+    EXPECT_LT(waited, bound) << std::chrono::duration<double>(waited).count() << " s";
+    expect_requests_and_lines(c.youdao_requests, c.proxy_requests, c.lines, c.name);
   }
 }
 
@@ -99,7 +284,7 @@ TEST_F(YoudaoBatch, WithoutCredentialsEachGroupGoesToTheProxyAsOneText) {
   EXPECT_EQ(proxied[0].problem, "");
   expect_lines(diag_lines(),
                {"[YouDao] 批量翻译: 2行, 18字符", "[YouDao] 批量API 无云端密钥，走ECS代理翻译",
-                "[ECS-Proxy] ECS代理翻译成功: " + fake("Open file"), fake("Save all")},
+                "[ECS-Proxy] ECS代理翻译成功: " + fake("Open file") + "\\n" + fake("Save all")},
                "no credentials");
 }
 

@@ -59,6 +59,14 @@ TEST_F(YoudaoPolicy, ErrorCodesFailuresAndFallbacksOfOneLine) {
        {"直连API返回错误(verify=True): errorCode=0"},
        1,
        0},
+      {"a code that is no text and no number, shown by its type",
+       {body({{"errorCode", {{{"q", "私人文本"}}}}})},
+       Target::fake,
+       1,
+       {""},
+       {"直连API返回错误(verify=True): errorCode=array"},
+       1,
+       0},
       {"empty object",
        {body(Json::object())},
        Target::fake,
@@ -200,6 +208,7 @@ TEST_F(YoudaoPolicy, FormCarriesDomainAndVocabularyByDirection) {
       {"computers", false, {{"domain", "computers"}}},
       {"", false, {}},
       {"general", true, {}},
+      {"", true, {}},
       {"medicine", true, {{"domain", "medicine"}, {"vocabId", ""}}},
   };
   TextTranslator& translator = make_translator();
@@ -215,6 +224,25 @@ TEST_F(YoudaoPolicy, FormCarriesDomainAndVocabularyByDirection) {
     EXPECT_EQ(fields, c.extra) << c.domain << (c.zh2en ? " zh2en" : " en2zh");
   }
   for (const auto& r : _server->requests("youdao")) EXPECT_EQ(r.problem, "");
+}
+
+TEST_F(YoudaoPolicy, ConcurrentCallersWhileTheKeyIsRefusedAllEndAtTheProxy) {
+  constexpr int callers = 6;
+  for (int i = 0; i < callers; ++i) _server->script("youdao", body({{"errorCode", "108"}}));
+  TextTranslator& translator = make_translator();
+  std::vector<std::string> results(callers);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < callers; ++i)
+    threads.emplace_back([&, i] { results[i] = translator._translate_youdao("Line number " + std::to_string(i)); });
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < callers; ++i) EXPECT_EQ(results[i], fake("Line number " + std::to_string(i))) << i;
+  EXPECT_GE(_server->count("youdao"), 1u);
+  EXPECT_EQ(_server->count("proxy"), static_cast<size_t>(callers));
+  EXPECT_EQ(_config->get(cfg::YOUDAO_APP_KEY), "");
+  // Once dropped, the record stays dropped: the next call goes nowhere near the direct API.
+  const size_t direct = _server->count("youdao");
+  translator._translate_youdao("One more line");
+  EXPECT_EQ(_server->count("youdao"), direct);
 }
 
 TEST_F(YoudaoPolicy, ConcurrentCallersReachTheServiceAFifthOfASecondApart) {

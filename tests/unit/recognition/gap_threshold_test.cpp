@@ -28,7 +28,10 @@ TEST(GapThreshold, StrategiesInOrder) {
   const Case cases[] = {
       {"jump between word and label gaps", {50, 50, 70}, {6, 194}, 10, 100, "自然聚类"},
       {"jump threshold raised to the floor", {50, 50, 50}, {2, 5}, 10, 12, "自然聚类"},
-      {"jump from a zero gap", {50, 50, 50}, {0, 30}, 10, 15, "自然聚类"},
+      // Gaps of 0 or less are left out of the jump search; with one gap left, the later strategies decide.
+      {"a zero gap is no jump", {50, 50, 50}, {0, 30}, 10, 20, "传统回退"},
+      {"nor is a negative one", {50, 50, 50, 50}, {-3, 6, 7}, 5, 10, "传统回退"},
+      {"jump among the positive gaps", {50, 50, 50, 50}, {-3, 10, 30}, 10, 20, "自然聚类"},
       {"equal jumps: the smallest gaps win", {50, 50, 50, 50}, {10, 20, 40}, 5, 15, "自然聚类"},
       {"a jump of exactly 0.6 does not count", {100, 100, 100}, {10, 16}, 10, 20, "传统回退"},
       {"gap wider than the words", {40, 50}, {60}, 10, 48, "词宽比较"},

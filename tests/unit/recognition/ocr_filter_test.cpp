@@ -34,8 +34,8 @@ TEST(OcrFilter, KeepsConfidentEnglishItems) {
       {"3 ideographs in 10 characters", item("中文字 abcdef", 0.9), "中文字 abcdef"},
       {"trimmed", item("  Save \n", 0.9), "Save"},
       {"white space only", item(" \n ", 0.9), nullptr},
-      // The letter share counts the text after space restoration: "a1234" becomes "a 1234", 1 letter in 6.
-      {"letter share after restoration", item("a1234", 0.9), nullptr},
+      // The letter share counts the text after space restoration: "a12345" becomes "a 12345", 1 letter in 7.
+      {"letter share after restoration", item("a12345", 0.9), nullptr},
       {"restored before the filter", item("ab123456", 0.9), "ab 123456"},
       {"dictionary split with the box width", item("Helloworld", 0.9, 0, 0, 91, 20), "Hello world"},
       {"no split at 9 px per character", item("Helloworld", 0.9, 0, 0, 90, 20), "Helloworld"},

@@ -23,15 +23,16 @@ TEST(Recognizer, WithoutAnEngineEveryRecognitionIsEmptyAndSilent) {
 TEST(Recognizer, ReadsTheSettingsAtEveryCall) {
   Config config(test::unused_settings_file());
   const Recognizer recognizer(config, nullptr);
-  const Lines menu{{"File", 0, 0, 30, 20}, {"Edit", 35, 0, 60, 20}, {"Help", 65, 0, 95, 20}};
+  // Two menu words in a box too wide for the two-word rule: cut only by the menu rule.
+  const Lines menu{{"Open Help", 0, 0, 95, 20}};
   Lines before, after;
   test::printed_by([&] {
-    before = recognizer._split_sparse_lines(menu);
+    before = recognizer._refine_word_positions(menu);
     config.set(cfg::ENABLE_MENU_WORDS, false);
-    after = recognizer._split_sparse_lines(menu);
+    after = recognizer._refine_word_positions(menu);
   });
-  EXPECT_EQ(before, menu);
-  EXPECT_EQ(after, (Lines{{"File Edit Help", 0, 0, 95, 20}}));
+  EXPECT_EQ(before.size(), 2u);
+  EXPECT_EQ(after, menu);
 }
 
 TEST(Recognizer, NegativeSpaceRatiosFromTheFileCountAsZero) {

@@ -250,7 +250,38 @@ Scene mixed_narrow() {
   return b.build(true);
 }
 
+// Sentences too wide for one engine call in a small box's strip (the one-call limit is 340 px for 50 rows, 730
+// px for 100), on light and dark themes; and a dense two-column list, its rows 13 px apart.
+// The box is centred on column 640; the sentence starts `before` px left of it.
+SmartScene smart_sentence(const char* text, int before, int box_width, int box_height, cv::Vec3b background,
+                          cv::Vec3b ink) {
+  SceneBuilder b("smart " + std::to_string(box_width) + "x" + std::to_string(box_height), 1280, 800, background);
+  b.label(text, 640 - box_width / 2 - before, 600, 15, ink);
+  return {b.build(), background, box_width, box_height, 640, 608};
+}
+
+SmartScene smart_list() {
+  SceneBuilder b("smart two-column list", 1280, 800, {255, 255, 255});
+  const char* rows[][2] = {{"Name", "Size"}, {"readme", "12 KB"}, {"changelog", "4 KB"}};
+  int y = 390;
+  for (const auto& row : rows) {
+    b.row().label(row[0], 560, y, 11, kInk).label(row[1], 680, y, 11, kInk);
+    y += 13;
+  }
+  return {b.build(), {255, 255, 255}, 400, 300, 640, 400};
+}
+
 }  // namespace
+
+std::vector<SmartScene> smart_scenes() {
+  const cv::Vec3b white{255, 255, 255};
+  return {smart_sentence("Choose where the downloaded files are kept", 100, 100, 50, white, kInk),
+          smart_sentence("Show hidden files and folders in the explorer sidebar", 100, 100, 50, kDark, kLight),
+          smart_sentence("Choose where the downloaded files are kept and how long the browser should remember them",
+                         340, 200, 100, white, kInk),
+          smart_sentence("Show hidden files and folders in the explorer sidebar panel", 200, 200, 100, kDark, kLight),
+          smart_list()};
+}
 
 std::vector<Scene> benchmark_scenes() {
   return {dialog(),  menus(),        settings_list(),         dark_editor(), small_type(), coloured_buttons(),

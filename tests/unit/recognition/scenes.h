@@ -53,6 +53,16 @@ class SceneBuilder {
 // and mixed Chinese and English lines, as 640x300 and 400x300 crops.
 std::vector<Scene> benchmark_scenes();
 
+// A whole screen for the smart range: the pointer rests at `pointer` with a configured box of `box` size. Every
+// label drawn is expected back, as one line each, in reading order.
+struct SmartScene {
+  Scene screen;  // 1280x800
+  cv::Vec3b background;
+  int box_width, box_height;
+  int x, y;
+};
+std::vector<SmartScene> smart_scenes();
+
 // Text of each scene row (labels joined by single spaces), rows joined by line breaks.
 std::string expected_text(const Scene& scene);
 // The same layout made from recognised items: each item goes to the row whose labels its vertical centre lies

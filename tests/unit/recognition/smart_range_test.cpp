@@ -38,8 +38,13 @@ TEST(SmartRange, TextPiecesFollowTheDarkColumns) {
       {"200 light columns apart: separate", strip(1300, 50, {{100, 150}, {350, 400}}), 1000, {{50, 200}, {300, 450}}},
       {"widening stops at the strip's ends", strip(1300, 50, {{10, 40}, {1280, 1300}}), 340, {{0, 90}, {1230, 1300}}},
       {"exactly limit + 50 wide: one piece", strip(1300, 50, {{50, 340}}), 340, {{0, 390}}},
-      {"wider: chunks overlapping by 50", strip(1300, 50, {{0, 1000}}), 340,
-       {{0, 390}, {340, 730}, {680, 1050}, {1020, 1050}}},
+      // Cut without overlap in the middle of the widest light run from half the limit to the limit plus 50
+      // (from 170 to 390 for the first chunk): the wider runs at 100 and 392 lie outside it; of the two equal
+      // runs of the second chunk, the one nearer its nominal end (644) wins; the third ends in the margin.
+      {"wider: cut in the widest gap near each boundary",
+       strip(1300, 50, {{0, 100}, {120, 300}, {308, 350}, {354, 392}, {412, 500}, {504, 640}, {644, 700}, {704, 1000}}),
+       340, {{0, 304}, {304, 642}, {642, 1016}, {1016, 1050}}},
+      {"wider without any light column: whole", strip(1300, 50, {{0, 1300}}), 340, {{0, 1300}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,9 +52,27 @@ TEST(SmartRange, TextPiecesFollowTheDarkColumns) {
   }
 }
 
-TEST(SmartRange, RepeatedItemsAreThoseWithTheSameLeftAndText) {
-  const OcrLine a{"Save", 10, 0, 40, 20}, same_left_lower{"Save", 10, 30, 40, 50}, other_left{"Save", 12, 0, 42, 20};
-  EXPECT_EQ(drop_repeated_items({a, same_left_lower, other_left}), (Lines{a, other_left}));
+TEST(SmartRange, DropsItemsAnEarlierItemOfTheirRowCoversByHalf) {
+  struct Case {
+    const char* name;
+    Lines items, kept;
+  };
+  const OcrLine kept{"are kept", 100, 0, 164, 16};
+  const Case cases[] = {
+      {"the same text read twice", {kept, kept}, {kept}},
+      {"a fragment of it", {kept, {"kept", 132, 1, 164, 17}}, {kept}},
+      {"a fragment half covered", {kept, {"e kept", 132, 1, 196, 17}}, {kept}},
+      {"less than half covered", {kept, {"e kept", 133, 1, 197, 17}}, {kept, {"e kept", 133, 1, 197, 17}}},
+      {"a longer text over a shorter earlier one", {{"kept", 132, 0, 164, 16}, {"are kept", 100, 0, 164, 16}},
+       {{"kept", 132, 0, 164, 16}}},
+      // The next row of a dense list, 13 px lower: the same label at the same place is another label.
+      {"the same text on the next row", {kept, {"are kept", 100, 13, 164, 29}}, {kept, {"are kept", 100, 13, 164, 29}}},
+      {"side by side", {kept, {"kept", 164, 0, 196, 16}}, {kept, {"kept", 164, 0, 196, 16}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(drop_covered_items(c.items), c.kept);
+  }
 }
 
 // A strip of the default geometry: the 400 px box at strip columns 400..800, 300 rows, reach 800, and the
@@ -102,6 +125,25 @@ TEST(SmartRange, FollowsLinesThatTouchTheBox) {
       {"lines that miss the box are not returned",
        concat({words({"Inside"}, 450, 100), words({"Above", "left"}, 100, 40), words({"Below", "right"}, 820, 160)}),
        kStrip, {{"Inside", 170, 100, 218, 116}}},
+      {"a gap of exactly 4 characters continues", concat({words({"Save"}, 760, 100), words({"Later"}, 824, 100)}),
+       kStrip, {{"Save", 480, 100, 512, 116}, {"Later", 544, 100, 584, 116}}},
+      // A reach of 188 px: leftwards the walk takes "cccc", whose right edge (212) lies exactly at box left minus
+      // the reach, and stops at "bbbb".
+      {"reach limits the walk leftwards",
+       words({"aaaa", "bbbb", "cccc", "dddd", "eeee", "ffff", "gggg", "hhhh", "iiii"}, 100, 100),
+       {400, 500, 300, 188.0, -280, 0}, {{"cccc dddd eeee ffff gggg hhhh iiii", -100, 100, 172, 116}}},
+      // Rows of a two-column list 13 px apart, 11 px high, stay apart, each in left order.
+      {"dense list rows",
+       Lines{{"Size", 600, 100, 632, 111}, {"readme", 420, 113, 468, 124}, {"Name", 420, 100, 452, 111},
+             {"12 KB", 600, 113, 640, 124}},
+       kStrip,
+       {{"Name", 140, 100, 172, 111}, {"Size", 320, 100, 352, 111}, {"readme", 140, 113, 188, 124},
+        {"12 KB", 320, 113, 360, 124}}},
+      // Centres 8 px apart are half a 16 px height: another row; 7 px apart: the same one.
+      {"centre on the band edge", Lines{{"Left", 420, 100, 452, 116}, {"Right", 460, 108, 500, 124}}, kStrip,
+       {{"Left", 140, 100, 172, 116}, {"Right", 180, 108, 220, 124}}},
+      {"centre just inside the band", Lines{{"Left", 420, 100, 452, 116}, {"Right", 460, 107, 500, 123}}, kStrip,
+       {{"Left Right", 140, 100, 220, 123}}},
       {"band centre above the strip", words({"Cut"}, 450, -20), kStrip, {}},
       {"no items", {}, kStrip, {}},
   };
@@ -127,14 +169,14 @@ TEST(SmartRange, SmartWidthSpansTheFollowedLines) {
 
 TEST(SmartRange, CollectsItemsOfOtherBandsInsideAFollowedLine) {
   // "note" forms a band of its own that misses the box, but lies within the first band's followed extent and
-  // its 5 px margin (the tall item stretches the band down to 141).
+  // its 5 px margin (the taller item stretches the band down to 121).
   const Lines items = concat({words({"Open", "recent", "files", "here"}, 700, 100),
-                              Lines{{"Tall", 600, 101, 632, 141}, {"note", 850, 126, 866, 136}}});
+                              Lines{{"Tall", 600, 101, 632, 121}, {"note", 850, 120, 866, 130}}});
   const auto result = analyse_strip(items, kStrip);
   ASSERT_TRUE(result);
-  EXPECT_EQ(result->lines, (Lines{{"Tall", 320, 101, 352, 141},
+  EXPECT_EQ(result->lines, (Lines{{"Tall", 320, 101, 352, 121},
                                   {"Open recent files here", 420, 100, 596, 116},
-                                  {"note", 570, 126, 586, 136}}));
+                                  {"note", 570, 120, 586, 130}}));
 }
 
 TEST(SmartRange, PhraseSplitCutsAboveTheGapFactor) {

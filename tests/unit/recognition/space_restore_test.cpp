@@ -26,13 +26,25 @@ TEST(SpaceRestore, BoundaryRulesAndDictionarySplit) {
       {"Helloworld", 90, "Helloworld"},  // 9.0 px per character is not above 9
       {"Helloworld", 91, "Hello world"},
       {"helloworld", 0, "helloworld"},  // no width, no dictionary split
-      {"another", 200, "a not her"},
+      {"another", 200, "an other"},  // the fewest words
+      {"Formatoutput", 300, "Format output"},
       {"saveas", 200, "save as"},
       {"settings", 200, "settings"},
       {"toolbar", 200, "toolbar"},
       {"HELLOWORLD", 200, "Hello world"},
-      {"OK Helloworld", 130, "OK Hello world"},  // the part's share: 130 * 10 / 13 = 100 px, 10 px each
-      {"OK Helloworld", 117, "OK Helloworld"},   // 117 * 10 / 13 = 90 px, 9 px each
+      // Known words stay whole, and a text with spaces lost none of them: only a text without any is divided.
+      {"Format", 200, "Format"},
+      {"Output", 200, "Output"},
+      {"Open the Format menu to change the Output", 600, "Open the Format menu to change the Output"},
+      {"Format Output Input", 300, "Format Output Input"},
+      {"OK Helloworld", 200, "OK Helloworld"},
+      // Upper-case plurals and short letter-digit names are names, not boundaries.
+      {"Export PDFs and URLs over IPv4", 0, "Export PDFs and URLs over IPv4"},
+      {"(PDFs)", 0, "(PDFs)"},
+      {"Win10 H264 MP3 IPv6,", 0, "Win10 H264 MP3 IPv6,"},
+      {"PDFsX", 0, "PD Fs X"},  // not a plural
+      {"Win10x", 0, "Win 10 x"},  // not a letter-digit name
+      {"Python3", 0, "Python 3"},  // longer than a short name
       {"Open  File", 0, "Open  File"},           // runs of spaces survive
       {"Größe", 900, "Größe"},
       {"x", 900, "x"},
@@ -51,7 +63,10 @@ TEST(DictionarySplit, ShortestFirstWordAmongCompleteDivisions) {
   const Case cases[] = {
       {"", {}},
       {"helloworld", {"hello", "world"}},
-      {"another", {"a", "not", "her"}},
+      {"another", {"an", "other"}},  // fewest words, not the shortest first word
+      {"format", {"format"}},         // a listed word stays whole
+      {"formatoutput", {"format", "output"}},
+      {"docall", {"do", "call"}},  // between equally few words, the shorter first word
       {"saveas", {"save", "as"}},
       {"isnot", {"is", "not"}},  // "i" is listed but leaves "snot", which cannot be divided
       {"settings", {"settings"}},

@@ -41,6 +41,16 @@ TEST(SparseLines, JoinsSmallGapsAndCutsLargeOnes) {
       // Only a line's first item is compared: Gamma is near Beta but 16 px below Alpha.
       {"grouped by the first item", {{"Alpha", 0, 0, 50, 20}, {"Beta", 60, 8, 100, 28}, {"Gamma", 120, 16, 170, 36}},
        {{"Alpha Beta", 0, 0, 100, 28}, {"Gamma", 120, 16, 170, 36}}},
+      // Gaps 3 and 7: the jump gives a threshold of 6. Split again, the two results would merge (one gap of 7,
+      // fallback threshold 9.7): the split runs once, in the OCR step.
+      {"a gap at the threshold cuts",
+       {{"Hello", 0, 0, 25, 20}, {"world", 28, 0, 53, 20}, {"Next", 60, 0, 80, 20}},
+       {{"Hello world", 0, 0, 53, 20}, {"Next", 60, 0, 80, 20}}},
+      // Touching boxes say nothing about spacing: without the 0 gap the jump (12 to 13) is too small, and the
+      // fallback (18) keeps the running text whole instead of cutting it at the 10.8 floor.
+      {"a zero gap is no jump", {{"Keep", 0, 0, 36, 20}, {"the", 36, 0, 63, 20}, {"latest", 75, 0, 129, 20},
+                                 {"draft", 142, 0, 187, 20}},
+       {{"Keep the latest draft", 0, 0, 187, 20}}},
       {"a one-character line passes", {{"x", 0, 0, 10, 20}}, {{"x", 0, 0, 10, 20}}},
       {"a one-character cluster is dropped", {{"Version", 0, 0, 70, 20}, {"x", 300, 0, 310, 20}},
        {{"Version", 0, 0, 70, 20}}},
@@ -67,6 +77,10 @@ TEST(SparseLines, MenuRowsPassItemByItem) {
   LayoutSettings off = test::default_layout();
   off.enable_menu_words = false;
   EXPECT_EQ(split(menu, off), (Lines{{"File Edit Help", 0, 0, 99, 20}}));
+
+  // Labels whose tops differ by a pixel come out in left order.
+  const Lines uneven{{"Edit", 35, 1, 60, 21}, {"File", 0, 1, 30, 21}, {"View", 65, 0, 95, 20}};
+  EXPECT_EQ(split(uneven), (Lines{uneven[1], uneven[0], uneven[2]}));
 
   // One menu word in three is not a menu row.
   EXPECT_EQ(split({{"File", 0, 0, 30, 20}, {"quick", 35, 0, 70, 20}, {"brown", 75, 0, 110, 20}}),

@@ -88,5 +88,25 @@ TEST_F(DiagLogFile, NewFileIsReadableByItsOwnerOnlyAndAMissingFolderIsIgnored) {
   EXPECT_FALSE(fs::exists(_dir / "missing"));
 }
 
+TEST_F(DiagLogFile, GrowsToItsLimitThenMovesAsideAndStaysPrivate) {
+  const DiagLog log(_dir, 1000);
+  std::ofstream(log.file()) << "made by someone else\n";
+  fs::permissions(log.file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  ::testing::internal::CaptureStdout();
+  for (int i = 0; i < 30; ++i) log.write("YouDao", "line " + std::to_string(i) + " " + std::string(50, 'x'));
+  log.write("YouDao", "two\nlines");
+  ::testing::internal::GetCapturedStdout();
+  for (const fs::path& file : {log.file(), log.previous_file()}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    EXPECT_LE(fs::file_size(file), 1000u) << file;
+  }
+  std::ifstream in(log.file());
+  std::string last;
+  for (std::string line; std::getline(in, line);) last = line;
+  EXPECT_EQ(last.substr(14), "[YouDao] two\\nlines") << "one line per message";
+}
+
 }  // namespace
 }  // namespace qv

@@ -52,6 +52,26 @@ TEST_F(DictionaryFile, LooksUpInThreeTiers) {
   for (const auto& c : cases) EXPECT_EQ(dict.lookup(c.line), c.answer) << c.line;
 }
 
+TEST_F(DictionaryFile, LowerCaseTiersFoldCaseAcrossScripts) {
+  LocalDictionary dict;
+  load(write(R"({"café": "咖啡馆", "straße": "街道", "ｆｉｌｅ": "全角文件", "Éditer": "编辑器", "résumé": "简历",
+                "Menu": "菜单"})"),
+       dict);
+  const struct {
+    const char* line;
+    std::optional<std::string> answer;
+  } cases[] = {
+      {"CAFÉ", "咖啡馆"},            // accented capital
+      {"STRASSE", "街道"},           // full folding: ß and ss meet
+      {"Straße", "街道"},
+      {"ＦＩＬＥ", "全角文件"},      // full-width letters
+      {"ÉDITER", std::nullopt},      // the key is not in lower case
+      {"Résumé Menu", "简历菜单"},   // word tier: an accented capital starts a word
+      {"ÉDITER MENU", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dict.lookup(c.line), c.answer) << c.line;
+}
+
 TEST_F(DictionaryFile, LoadFailuresLeaveItEmptyAndNotLoaded) {
   const struct {
     const char* name;
@@ -61,6 +81,7 @@ TEST_F(DictionaryFile, LoadFailuresLeaveItEmptyAndNotLoaded) {
       {"broken JSON", "{\"file\": ", "[截图翻译] 本地词库加载失败: "},
       {"array", "[\"file\"]", "[截图翻译] 本地词库加载失败: "},
       {"invalid UTF-8", "{\"file\": \"\xff\"}", "[截图翻译] 本地词库加载失败: "},
+      {"nested too deep", "{\"file\": " + std::string(100000, '[') + "}", "[截图翻译] 本地词库加载失败: nesting deeper"},
   };
   for (const auto& c : cases) {
     LocalDictionary dict;

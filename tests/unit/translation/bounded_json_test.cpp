@@ -1,0 +1,78 @@
+// Reading untrusted JSON: the depth bound, the short labels that stand in for server values, and one-line messages.
+#include "translation/bounded_json.h"
+
+#include <gtest/gtest.h>
+
+#include "translation/service_error.h"
+#include "translation/text_util.h"
+
+namespace qv {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(BoundedJson, DepthIsCountedOutsideStringsOnly) {
+  const struct {
+    std::string text;
+    size_t max;
+    bool deeper;
+  } cases[] = {
+      {nested(64), 64, false},
+      {nested(65), 64, true},
+      {"{\"a\":[{\"b\":[]}]}", 4, false},
+      {"{\"a\":[{\"b\":[]}]}", 3, true},
+      {"[\"[[[[[[\"]", 1, false},             // brackets inside a string
+      {"[\"\\\"[[[[\"]", 1, false},           // an escaped quote does not end the string
+      {"[\"\\\\\",[[]]]", 2, true},           // an escaped backslash does: the brackets after it count
+      {"]]]]" + nested(3), 3, false},         // stray closers do not lend depth
+      {"", 0, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json_nests_deeper_than(c.text, c.max), c.deeper) << c.text;
+}
+
+TEST(BoundedJson, ParsesShallowValuesAndRejectsDeepOnesWithoutRecursing) {
+  EXPECT_EQ(parse_bounded_json(nested(64)).size(), 1u);
+  EXPECT_EQ(parse_bounded_json("{\"errorCode\":\"0\"}")["errorCode"], "0");
+  for (const std::string& bad : {nested(65), "{\"errorCode\":" + nested(300000) + "}", std::string("{\"a\":")}) {
+    try {
+      parse_bounded_json(bad);
+      ADD_FAILURE() << bad.substr(0, 20);
+    } catch (const ServiceError& e) {
+      EXPECT_EQ(e.kind(), "JSONDecodeError");
+    }
+  }
+}
+
+TEST(BoundedJson, LabelsShowShortTextsAndNumbersAndOtherwiseTheType) {
+  const struct {
+    Json value;
+    std::string label;
+  } cases[] = {
+      {"202", "202"},
+      {0, "0"},
+      {-1.5, "-1.5"},
+      {std::string(40, 'x'), std::string(32, 'x')},
+      {Json::array({Json::array({"私人文本"})}), "array"},
+      {Json{{"q", "私人文本"}}, "object"},
+      {nullptr, "null"},
+      {true, "boolean"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(value_label(c.value), c.label) << c.value.dump();
+  EXPECT_EQ(record_outline(Json{{"status", "error"}, {"q", "私人文本"}}), "status=error keys=status,q");
+  EXPECT_EQ(record_outline(Json{{"q", "私人文本"}}), "status=missing keys=q");
+  Json wide = Json::object();
+  for (int i = 0; i < 20; ++i) wide["k" + std::to_string(100 + i)] = i;
+  EXPECT_TRUE(record_outline(wide).ends_with(",k114,k115,...")) << record_outline(wide);
+}
+
+TEST(OneLine, EscapesLineBreaksAndCutsLongMessagesAtACharacter) {
+  EXPECT_EQ(text::one_line("一\n二\r\n三"), "一\\n二\\r\\n三");
+  EXPECT_EQ(text::one_line("译文译文", 2), "译文...");
+  EXPECT_EQ(text::one_line("译文", 2), "译文");
+  EXPECT_EQ(text::one_line(std::string(100000, 'x')).size(), text::MAX_MESSAGE_CHARS + 3);
+}
+
+}  // namespace
+}  // namespace qv
