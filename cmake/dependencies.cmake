@@ -1,6 +1,8 @@
 # Every outside library the project links, found once here.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
+# Only to keep Tesseract's own OpenMP threads out of each recognition (see platform/tesseract).
+find_package(OpenMP REQUIRED COMPONENTS CXX)
 pkg_check_modules(TCLTK REQUIRED IMPORTED_TARGET tcl8.6 tk8.6)
 pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xtst xrandr xcomposite xfixes)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)

@@ -30,5 +30,8 @@ class OcrEngine {
 
 // A new engine for printed Chinese and English; null, with `error` set, when it or its language data is missing.
 std::shared_ptr<OcrEngine> create_ocr_engine(std::string& error);
+// The same for the program's shared use: a picture's bands of text are recognised side by side on several cores.
+// It keeps the memory of one engine while idle.
+std::shared_ptr<OcrEngine> create_ocr_pool(std::string& error);
 
 }  // namespace qv::platform

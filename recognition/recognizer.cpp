@@ -14,7 +14,7 @@ namespace {
 
 std::shared_ptr<platform::OcrEngine> create_shared_engine() {
   std::string error;
-  auto engine = platform::create_ocr_engine(error);
+  auto engine = platform::create_ocr_pool(error);
   if (engine) {
     print_line("[截图翻译] OCR引擎已就绪: " + engine->name() + " (" + engine->runtime() + ")");
   } else {

@@ -1,29 +1,11 @@
 #pragma once
-// Tesseract 5 behind the OCR engine interface: "chi_sim+eng", LSTM, sparse-text segmentation.
-#include <tesseract/baseapi.h>
-
-#include <mutex>
-
-#include "platform/ocr_engine.h"
+// Tesseract 5 behind the OCR engine interface: "chi_sim+eng", LSTM, sparse-text segmentation, on pictures
+// prepared here.
+#include <opencv2/core.hpp>
 
 namespace qv::platform {
 
-class TesseractEngine : public OcrEngine {
- public:
-  TesseractEngine() = default;
-  ~TesseractEngine() override;
-  // Loads the language data; false, with `error` set, when it is missing or unreadable.
-  bool init(std::string& error);
-
-  OcrOutput recognize(const cv::Mat& bgr) override;
-  std::string name() const override;
-  std::string runtime() const override;
-
- private:
-  std::vector<OcrItem> _read_lines(double scale);
-
-  std::mutex _mutex;  // TessBaseAPI is not re-entrant
-  tesseract::TessBaseAPI _api;
-};
+// An 8-bit B, G, R screen picture as the engine reads it: grey, dark text on white in every panel.
+cv::Mat prepare_page(const cv::Mat& bgr);
 
 }  // namespace qv::platform

@@ -1,0 +1,35 @@
+#pragma once
+// One Tesseract instance ("chi_sim+eng", LSTM, sparse-text segmentation) reading prepared grey pictures.
+// Not re-entrant: each reader is used by one thread at a time.
+#include <tesseract/baseapi.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ocr_engine.h"
+
+namespace qv::platform {
+
+class TesseractReader {
+ public:
+  TesseractReader() = default;
+  ~TesseractReader();
+  TesseractReader(const TesseractReader&) = delete;
+  TesseractReader& operator=(const TesseractReader&) = delete;
+
+  // Loads the language data; false, with `error` set, when it is missing or unreadable.
+  bool init(std::string& error);
+  // The text lines of `grey` (dark text on white), recognised after an upscale by `scale`; boxes in pixels of
+  // `grey`. Throws when Tesseract fails.
+  std::vector<OcrItem> read(const cv::Mat& grey, double scale);
+
+  static std::string name();
+  static std::string runtime();
+
+ private:
+  std::vector<OcrItem> _read_lines(double scale);
+
+  tesseract::TessBaseAPI _api;
+};
+
+}  // namespace qv::platform
