@@ -425,7 +425,7 @@ std::vector<StageSample> measure_stages(const std::vector<std::pair<std::string,
     const auto lines = recognizer._ocr_with_engine(cap.image);
     s.step640 = ms(t0, Clock::now());
     t0 = Clock::now();
-    recognizer._refine_word_positions(recognizer._split_sparse_lines(lines));
+    recognizer._refine_word_positions(lines);
     s.layout = ms(t0, Clock::now());
     const qv::Image box = cap.image.crop({cap.extend_left, 0, std::min(400, cap.image.width() - cap.extend_left),
                                           cap.image.height()});
@@ -485,7 +485,7 @@ void print_rests(const std::vector<RestSample>& rests, std::ostream& tsv) {
 
 void print_stages(const std::vector<StageSample>& stages, std::ostream& tsv) {
   std::printf("\nin-process stages on the same screens (ms, medians): capture, engine prepare / recognise / merge, "
-              "OCR step 640x300 and 400x300, worker layout (split + refine)\n");
+              "OCR step 640x300 and 400x300, worker layout (refine)\n");
   std::map<std::string, std::vector<const StageSample*>> by_scene;
   for (const StageSample& s : stages) {
     by_scene[s.scene].push_back(&s);
