@@ -18,6 +18,10 @@ const std::string kLine55(55, '='), kDash55(55, '-');
 
 ScreenTranslatorApp::ScreenTranslatorApp(std::shared_ptr<tk::Interp> interp)
     : root_(std::move(interp)), hotkeys_(config_), timers_(*root_), commands_(*root_) {
+  // Colour names are the window system's: settle them once here, never at each draw.
+  config_.set_colour_check([root = root_](const std::string& colour) {
+    return !root->on_ui_thread() || root->eval({"winfo", "rgb", ".", colour}).ok;
+  });
   config_.load_user_config();
   root_->call({"wm", "withdraw", "."});
   window_system_ = platform::make_window_system();
@@ -125,12 +129,7 @@ void ScreenTranslatorApp::enter_minimal_mode() {
   _minimal_mode = true;
 }
 
-void ScreenTranslatorApp::set_ui_flag(std::string_view flag) {
-  if (flag == "update_overlays") _ui_flags.set(UiFlag::update_overlays);
-  else if (flag == "hide_overlay") _ui_flags.set(UiFlag::hide_overlay);
-  else if (flag == "hide_interact") _ui_flags.set(UiFlag::hide_interact);
-  else if (flag == "show_recognizing") _ui_flags.set(UiFlag::show_recognizing);
-}
+void ScreenTranslatorApp::set_ui_flag(std::string_view flag) { _ui_flags.set(flag); }
 
 std::vector<std::shared_ptr<HookLayer>> ScreenTranslatorApp::range_mark_layers() const {
   std::lock_guard lock(range_mark_lock_);
@@ -138,13 +137,19 @@ std::vector<std::shared_ptr<HookLayer>> ScreenTranslatorApp::range_mark_layers()
 }
 
 void ScreenTranslatorApp::_poll_ui_flags() {
-  if (!_ui_flags.empty()) {
-    if (_ui_flags.take(UiFlag::update_overlays) && view_->indicator().model().follows_pointer())
-      view_->indicator()._update_position(state_.mouse_x, state_.mouse_y);
-    if (_ui_flags.take(UiFlag::hide_overlay)) _safe_overlay_hide();
-    if (_ui_flags.take(UiFlag::hide_interact)) view_->hide_layer();
-    if (_ui_flags.take(UiFlag::show_recognizing) && panel_) panel_->show_recognizing();
-  }
+  _ui_flags.drain([this](UiFlag flag) {
+    switch (flag) {
+      case UiFlag::update_overlays:
+        if (view_->indicator().model().follows_pointer())
+          view_->indicator()._update_position(state_.mouse_x, state_.mouse_y);
+        break;
+      case UiFlag::hide_overlay: _safe_overlay_hide(); break;
+      case UiFlag::hide_interact: view_->hide_layer(); break;
+      case UiFlag::show_recognizing:
+        if (panel_) panel_->show_recognizing();
+        break;
+    }
+  });
   timers_.after(50, [this] { _poll_ui_flags(); });
 }
 

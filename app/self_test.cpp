@@ -108,14 +108,14 @@ void _startup_self_test() {
     if (!exists) std::cout << "[自检-1] ❌ CA证书文件不存在！HTTPS请求将失败！" << std::endl;
   });
 
-  std::cout << "[自检-2]libcurl + ECS翻译代理" << std::endl;
+  std::cout << "[自检-2] libcurl + ECS翻译代理" << std::endl;
   guarded("[自检-2]", "ECS代理异常: ", true, [&] {
     const json answer = proxy_plain(proxy, "hello");
     if (auto t = proxy_translation(answer)) std::cout << "[自检-2] ✅ ECS代理: 'hello' → '" << *t << "'" << std::endl;
     else std::cout << "[自检-2] ❌ ECS代理返回错误: " << dump(answer) << std::endl;
   });
 
-  std::cout << "[自检-3]Tesseract" << std::endl;
+  std::cout << "[自检-3] Tesseract" << std::endl;
   guarded("[自检-3]", "Tesseract异常: ", true, [&] {
     auto engine = new_engine();
     const auto out = engine->recognize(drawn_text("Hello World", 300, 40));
@@ -123,7 +123,7 @@ void _startup_self_test() {
     else std::cout << "[自检-3] ❌ " << engine->name() << "返回空" << std::endl;
   });
 
-  std::cout << "[自检-5]MyMemoryClient (MyMemory)" << std::endl;
+  std::cout << "[自检-5] MyMemoryClient (MyMemory)" << std::endl;
   guarded("[自检-5]", "MyMemory异常: ", true, [&] {
     const MyMemoryClient client(http, provisioning.mymemory_url, MyMemoryClient::ENGLISH,
                                 MyMemoryClient::CHINESE_SIMPLIFIED);

@@ -117,8 +117,12 @@ void ControlPanel::build_buttons() {
 
 // While a button is held it shows its hotkey; the release puts the label back before the click action runs.
 void ControlPanel::bind_hotkey_label(const std::string& path, const std::string* hotkey, const char* idle_text) {
-  const std::string press = commands_.add([this, path, hotkey] { tk_->call({path, "configure", "-text", *hotkey}); });
+  const std::string press = commands_.add([this, path, hotkey, idle_text] {
+    if (!idle_text) switch_held_ = true;
+    tk_->call({path, "configure", "-text", *hotkey});
+  });
   const std::string release = commands_.add([this, path, idle_text] {
+    if (!idle_text) switch_held_ = false;
     tk_->call({path, "configure", "-text", idle_text ? std::string(idle_text) : switch_text_});
   });
   tk_->call({"bind", path, "<ButtonPress-1>", press});
@@ -147,8 +151,9 @@ void ControlPanel::update_status(bool enabled) {
   const auto status = status_look(enabled);
   tk_->call({".card.status", "configure", "-text", status.text, "-foreground", status.colour});
   const auto sw = switch_look(enabled);
-  switch_text_ = sw.text;
-  tk_->call({".row1.toggle", "configure", "-text", sw.text, "-background", sw.bg, "-activebackground", sw.active_bg});
+  switch_text_ = sw.text;  // a held switch keeps its hotkey label; the release shows the new state
+  tk_->call({".row1.toggle", "configure", "-background", sw.bg, "-activebackground", sw.active_bg});
+  if (!switch_held_) tk_->call({".row1.toggle", "configure", "-text", sw.text});
 }
 
 void ControlPanel::show_recognizing() {

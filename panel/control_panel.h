@@ -50,6 +50,7 @@ class ControlPanel : private SettingsHost {
   tk::CommandSet commands_;
   std::string _toggle_hk, _select_hk, _range_mark_hk;
   std::string switch_text_;  // the switch label that a press replaces
+  bool switch_held_ = false;  // the switch shows its hotkey until released
   std::unique_ptr<SettingsWindow> _settings_win;
   std::unique_ptr<TrayIcon> _tray_icon;
 };

@@ -72,7 +72,8 @@ std::vector<std::string> tool_key_sequences(const std::string& name) {
   if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z')
     return {"<Alt-" + key + ">", "<Alt-" + utf8::ascii_upper(key) + ">"};
   if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') return {"<Alt-Key-" + key + ">"};
-  if (key.size() >= 2 && key[0] == 'f' && key.find_first_not_of("0123456789", 1) == std::string::npos) {
+  if (key.size() >= 2 && key.size() <= 3 && key[0] == 'f' &&
+      key.find_first_not_of("0123456789", 1) == std::string::npos) {
     const int n = std::stoi(key.substr(1));
     if (n >= 1 && n <= 12) return {"<Alt-F" + std::to_string(n) + ">"};
   }

@@ -2,94 +2,112 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <system_error>
 
 #include "common/utf8.h"
 
 namespace qv {
 namespace {
 
+// What a key allows: numbers within a closed range, texts up to a length, hotkey strings, colours.
+struct Check {
+  enum Kind { flag, number, text, hotkey, colour } kind;
+  double lo = 0, hi = 0;
+};
+constexpr Check flag() { return {Check::flag}; }
+constexpr Check range(double lo, double hi) { return {Check::number, lo, hi}; }
+constexpr Check text() { return {Check::text}; }
+constexpr Check hotkey() { return {Check::hotkey}; }
+constexpr Check colour() { return {Check::colour}; }
+
 struct KeyInfo {
   const char* name;
   Config::Value builtin;
   bool persisted;
+  Check check;
 };
 
 // Built-in values; the persisted keys appear here in their file order.
 const std::vector<KeyInfo>& key_table() {
   using S = std::string;
   static const std::vector<KeyInfo> table = {
-      {"RANGE_CAPTURE_WIDTH", 400, true},
-      {"RANGE_CAPTURE_HEIGHT", 300, true},
-      {"RANGE_MODE", S("medium"), true},
-      {"SMART_EXTEND_PX", 120, true},
-      {"RANGE_EXTEND_MODE", S("fixed"), true},
-      {"MOVE_THRESHOLD", 20, true},
-      {"OVERLAY_PROTECT_SEC", 3.0, true},
-      {"COOLDOWN", 0.2, true},
-      {"SPARSE_GAP_RATIO", 2.0, true},
-      {"BOX_SCAN_INTERVAL", 0.15, true},
-      {"PREPROCESS_SCALE", 2.0, true},
-      {"JUMP_THRESHOLD", 0.6, true},
-      {"SAFETY_FLOOR_RATIO", 1.2, true},
-      {"WORD_WIDTH_RATIO", 0.9, true},
-      {"CHAR_WIDTH_RATIO", 1.7, true},
-      {"UNIFORM_GAP_RATIO", 1.1, true},
-      {"UNIFORM_MIN_PX", 8, true},
-      {"LINE_GROUP_RATIO", 0.55, true},
-      {"AVG_WORD_LEN_MAX", 6.0, true},
-      {"LENGTH_RATIO_MAX", 1.0, true},
-      {"TWO_WORD_WIDTH_RATIO", 0.5, true},
-      {"SPACE_RATIO_MENU", 5.0, true},
-      {"SPACE_RATIO_LABEL", 0.5, true},
-      {"SPACE_RATIO_NORMAL", 0.5, true},
-      {"ENABLE_FUNCTION_WORDS", true, true},
-      {"ENABLE_ELLIPSIS_CHECK", true, true},
-      {"ENABLE_MENU_WORDS", true, true},
-      {"TOOLTIP_FONT_SIZE", 10, true},
-      {"TOOLTIP_FG", S("#E53935"), true},
-      {"RESULT_POSITION", S("right"), true},
-      {"DISPLAY_MODE", S("transparent"), true},
-      {"MASK_BG_COLOR", S("black"), true},
-      {"RANGE_INTERACT_MODE", S("highlight"), true},
-      {"YOUDAO_DOMAIN", S("general"), true},
-      {"SHOW_STARTUP_TIP", true, true},
-      {"TRANSLATION_PATHWAY", S("youdao"), true},
-      {"TRANSLATION_SERVICE", S("youdao"), true},
-      {"HOTKEY_TOGGLE", S("alt+1"), true},
-      {"HOTKEY_SELECT", S("alt+2"), true},
-      {"HOTKEY_RANGE_MARK", S("alt+3"), true},
-      {"HOTKEY_SS_ANNOTATION", S("alt+b"), true},
-      {"HOTKEY_SS_TRANSLATE", S("alt+f"), true},
-      {"HOTKEY_SS_TOGGLE", S("alt+g"), true},
-      {"HOTKEY_SS_RECOGNIZE", S("alt+d"), true},
-      {"HOTKEY_SS_AUTO_RECT", S("alt+q"), true},
-      {"HOTKEY_SS_AUTO_ELLIPSE", S("alt+w"), true},
-      {"HOTKEY_SS_AUTO_NUM", S("alt+n"), true},
-      {"HOTKEY_SS_RECOLOR", S("alt+c"), true},
-      {"HOTKEY_SS_RECT", S("alt+r"), true},
-      {"HOTKEY_SS_ELLIPSE", S("alt+e"), true},
-      {"HOTKEY_SS_LINE", S("alt+l"), true},
-      {"HOTKEY_SS_ARROW", S("alt+a"), true},
-      {"HOTKEY_SS_PENCIL", S("alt+p"), true},
-      {"HOTKEY_SS_MARKER", S("alt+m"), true},
-      {"HOTKEY_SS_TEXT", S("alt+t"), true},
-      {"HOTKEY_SS_SELECT", S("alt+s"), true},
-      {"CLOSE_BUTTON_ACTION", S("minimize"), true},
-      {"AUTO_START", false, true},
-      {"TRAY_NOTIFY_SHOWN", false, true},
-      {"INDICATOR_MODE", S("spinner"), true},
-      {"SETTLE_TIME", 0.15, false},
-      {"TOOLTIP_FONT", S("Microsoft YaHei"), false},
-      {"TRANSPARENT_BG", S("#010101"), false},
-      {"YOUDAO_APP_KEY", S(""), false},
-      {"YOUDAO_APP_SECRET", S(""), false},
-      {"OCR_CACHE_SIZE", 200, false},
+      {"RANGE_CAPTURE_WIDTH", 400, true, range(10, 10000)},
+      {"RANGE_CAPTURE_HEIGHT", 300, true, range(10, 10000)},
+      {"RANGE_MODE", S("medium"), true, text()},
+      {"SMART_EXTEND_PX", 120, true, range(0, 5000)},
+      {"RANGE_EXTEND_MODE", S("fixed"), true, text()},
+      {"MOVE_THRESHOLD", 20, true, range(0, 10000)},
+      {"OVERLAY_PROTECT_SEC", 3.0, true, range(0, 3600)},
+      {"COOLDOWN", 0.2, true, range(0, 3600)},
+      {"SPARSE_GAP_RATIO", 2.0, true, range(0, 1000)},
+      {"BOX_SCAN_INTERVAL", 0.15, true, range(0, 1000)},
+      {"PREPROCESS_SCALE", 2.0, true, range(0, 1000)},
+      {"JUMP_THRESHOLD", 0.6, true, range(0, 1000)},
+      {"SAFETY_FLOOR_RATIO", 1.2, true, range(0, 1000)},
+      {"WORD_WIDTH_RATIO", 0.9, true, range(0, 1000)},
+      {"CHAR_WIDTH_RATIO", 1.7, true, range(0, 1000)},
+      {"UNIFORM_GAP_RATIO", 1.1, true, range(0, 1000)},
+      {"UNIFORM_MIN_PX", 8, true, range(0, 10000)},
+      {"LINE_GROUP_RATIO", 0.55, true, range(0, 1000)},
+      {"AVG_WORD_LEN_MAX", 6.0, true, range(0, 1000)},
+      {"LENGTH_RATIO_MAX", 1.0, true, range(0, 1000)},
+      {"TWO_WORD_WIDTH_RATIO", 0.5, true, range(0, 1000)},
+      {"SPACE_RATIO_MENU", 5.0, true, range(0, 1000)},
+      {"SPACE_RATIO_LABEL", 0.5, true, range(0, 1000)},
+      {"SPACE_RATIO_NORMAL", 0.5, true, range(0, 1000)},
+      {"ENABLE_FUNCTION_WORDS", true, true, flag()},
+      {"ENABLE_ELLIPSIS_CHECK", true, true, flag()},
+      {"ENABLE_MENU_WORDS", true, true, flag()},
+      {"TOOLTIP_FONT_SIZE", 10, true, range(1, 100)},
+      {"TOOLTIP_FG", S("#E53935"), true, colour()},
+      {"RESULT_POSITION", S("right"), true, text()},
+      {"DISPLAY_MODE", S("transparent"), true, text()},
+      {"MASK_BG_COLOR", S("black"), true, text()},
+      {"RANGE_INTERACT_MODE", S("highlight"), true, text()},
+      {"YOUDAO_DOMAIN", S("general"), true, text()},
+      {"SHOW_STARTUP_TIP", true, true, flag()},
+      {"TRANSLATION_PATHWAY", S("youdao"), true, text()},
+      {"TRANSLATION_SERVICE", S("youdao"), true, text()},
+      {"HOTKEY_TOGGLE", S("alt+1"), true, hotkey()},
+      {"HOTKEY_SELECT", S("alt+2"), true, hotkey()},
+      {"HOTKEY_RANGE_MARK", S("alt+3"), true, hotkey()},
+      {"HOTKEY_SS_ANNOTATION", S("alt+b"), true, hotkey()},
+      {"HOTKEY_SS_TRANSLATE", S("alt+f"), true, hotkey()},
+      {"HOTKEY_SS_TOGGLE", S("alt+g"), true, hotkey()},
+      {"HOTKEY_SS_RECOGNIZE", S("alt+d"), true, hotkey()},
+      {"HOTKEY_SS_AUTO_RECT", S("alt+q"), true, hotkey()},
+      {"HOTKEY_SS_AUTO_ELLIPSE", S("alt+w"), true, hotkey()},
+      {"HOTKEY_SS_AUTO_NUM", S("alt+n"), true, hotkey()},
+      {"HOTKEY_SS_RECOLOR", S("alt+c"), true, hotkey()},
+      {"HOTKEY_SS_RECT", S("alt+r"), true, hotkey()},
+      {"HOTKEY_SS_ELLIPSE", S("alt+e"), true, hotkey()},
+      {"HOTKEY_SS_LINE", S("alt+l"), true, hotkey()},
+      {"HOTKEY_SS_ARROW", S("alt+a"), true, hotkey()},
+      {"HOTKEY_SS_PENCIL", S("alt+p"), true, hotkey()},
+      {"HOTKEY_SS_MARKER", S("alt+m"), true, hotkey()},
+      {"HOTKEY_SS_TEXT", S("alt+t"), true, hotkey()},
+      {"HOTKEY_SS_SELECT", S("alt+s"), true, hotkey()},
+      {"CLOSE_BUTTON_ACTION", S("minimize"), true, text()},
+      {"AUTO_START", false, true, flag()},
+      {"TRAY_NOTIFY_SHOWN", false, true, flag()},
+      {"INDICATOR_MODE", S("spinner"), true, text()},
+      {"SETTLE_TIME", 0.15, false, range(0, 60)},
+      {"TOOLTIP_FONT", S("Microsoft YaHei"), false, text()},
+      {"TRANSPARENT_BG", S("#010101"), false, colour()},
+      {"YOUDAO_APP_KEY", S(""), false, text()},
+      {"YOUDAO_APP_SECRET", S(""), false, text()},
+      {"OCR_CACHE_SIZE", 200, false, range(0, 1000000)},
   };
   return table;
 }
@@ -100,12 +118,12 @@ const KeyInfo* find_key(std::string_view name) {
   return nullptr;
 }
 
-// Shortest text that reads back to the same value, always with a point ("3.0", "0.55").
+// Shortest text that reads back to the same value, always with a point ("3.0", "0.55", "1.0e+20").
 std::string format_real(double v) {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   std::string s(buf, ec == std::errc() ? end : buf);
-  if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
+  if (s.find('.') == std::string::npos) s.insert(std::min(s.find('e'), s.size()), ".0");
   return s;
 }
 
@@ -171,6 +189,110 @@ std::optional<Config::Value> convert(const nlohmann::json& j, const Config::Valu
 
 bool same_type(const Config::Value& a, const Config::Value& b) { return a.index() == b.index(); }
 
+constexpr std::size_t kMaxTextBytes = 1024;
+
+// A hotkey as the capture writes it: "shift", "ctrl", "alt" at most once each and in this order, then one key:
+// a letter, a digit, "f1" to "f35", "space", "enter", "tab" or "backspace".
+bool valid_hotkey(std::string_view s) {
+  static constexpr std::string_view modifiers[] = {"shift+", "ctrl+", "alt+"};
+  for (auto m : modifiers)
+    if (s.substr(0, m.size()) == m) s.remove_prefix(m.size());
+  if (s.size() == 1) return (s[0] >= 'a' && s[0] <= 'z') || (s[0] >= '0' && s[0] <= '9');
+  if (s == "space" || s == "enter" || s == "tab" || s == "backspace") return true;
+  int n = 0;
+  const auto [end, ec] = std::from_chars(s.data() + std::min<size_t>(1, s.size()), s.data() + s.size(), n);
+  return s.size() >= 2 && s[0] == 'f' && s[1] != '0' && ec == std::errc() && end == s.data() + s.size() && n <= 35;
+}
+
+// "#" with 3, 6, 9 or 12 hex digits; anything else must look like a colour name (letters, digits, blanks).
+bool colour_form(std::string_view s, bool& is_name) {
+  is_name = s.empty() || s[0] != '#';
+  if (!is_name) {
+    const auto digits = s.substr(1);
+    return digits.size() % 3 == 0 && digits.size() >= 3 && digits.size() <= 12 &&
+           digits.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+  }
+  const bool letters =
+      s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ") == std::string_view::npos;
+  return !s.empty() && s.size() <= 32 && letters && std::isalpha(static_cast<unsigned char>(s[0]));
+}
+
+std::string shown(const Config::Value& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return "\"" + *s + "\"";
+  return format_value(v);
+}
+
+void report(std::string_view key, const Config::Value& used) {
+  std::cout << "[设置] " << key << " 的值无效，使用内置值 " << shown(used) << std::endl;
+}
+
+std::string system_error(int err) { return std::system_category().message(err); }
+
+// A parser's message can quote a whole token of the file; keep the console line short.
+std::string short_message(const std::string& m) {
+  return utf8::length(m) > 200 ? utf8::prefix(m, 200) + "…" : m;
+}
+
+// Where a save really writes: the end of a chain of symbolic links (which may not exist yet).
+std::filesystem::path resolve_links(std::filesystem::path p) {
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(p, ec); ++hops) {
+    const auto target = std::filesystem::read_symlink(p, ec);
+    if (ec) break;
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  return p.lexically_normal();
+}
+
+std::filesystem::path with_suffix(const std::filesystem::path& p, const char* suffix) {
+  return p.parent_path() / (p.filename().string() + suffix);
+}
+
+// Removes a temporary file a killed save left behind; never a folder.
+void remove_stale(const std::filesystem::path& tmp) {
+  struct stat st {};
+  if (::lstat(tmp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(tmp.c_str());
+}
+
+bool write_all(int fd, const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// A settings file holds one flat object; deeper nesting than this is damage, refused before the parser sees it.
+constexpr int kMaxDepth = 32;
+
+int nesting_depth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 }  // namespace
 
 Config::Config(std::filesystem::path user_file) : user_file_(std::move(user_file)) {
@@ -213,32 +335,123 @@ std::optional<Config::Value> Config::get_value(std::string_view name) const {
 }
 
 bool Config::set_value(std::string_view name, Value value) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   auto it = values_.find(name);
   if (it == values_.end() || !same_type(it->second, value)) return false;
+  lock.unlock();
+  const bool ok = valid(name, value);  // may ask the window system about a colour name
+  if (!ok) {
+    value = *builtin_value(name);
+    report(name, value);
+  }
+  lock.lock();
   it->second = std::move(value);
-  return true;
+  return ok;
 }
 
-bool Config::load_user_config() {
-  std::ifstream in(user_file_, std::ios::binary);
-  if (!in) return false;
-  std::stringstream buf;
-  buf << in.rdbuf();
-  const std::string text = buf.str();
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0 || !utf8::valid(text)) return false;
-  const auto doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return false;
+void Config::set_colour_check(std::function<bool(const std::string&)> known_colour) {
+  known_colour_ = std::move(known_colour);
+}
 
+bool Config::valid(std::string_view name, const Value& value) const {
+  const Check& check = find_key(name)->check;
+  switch (check.kind) {
+    case Check::flag: return true;
+    case Check::number: {
+      const double v = std::holds_alternative<int>(value) ? std::get<int>(value) : std::get<double>(value);
+      return v >= check.lo && v <= check.hi;  // false for NaN too
+    }
+    case Check::text: return std::get<std::string>(value).size() <= kMaxTextBytes;
+    case Check::hotkey: return valid_hotkey(std::get<std::string>(value));
+    case Check::colour: {
+      const auto& s = std::get<std::string>(value);
+      bool is_name = false;
+      return colour_form(s, is_name) && (!is_name || !known_colour_ || known_colour_(s));
+    }
+  }
+  return false;
+}
+
+// The file's bytes, or none (with one console line unless the file is simply missing). Only a regular file is
+// read, and only up to the size limit: a FIFO, a device or a folder in its place never blocks or floods the start.
+std::optional<std::string> Config::read_user_file(const std::filesystem::path& file) {
+  auto unreadable = [&](int err) {
+    std::cout << "[设置] 无法读取设置文件 " << file.string() << ": " << system_error(err) << "，使用内置值" << std::endl;
+    return std::nullopt;
+  };
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return unreadable(errno);
+  }
+  struct stat st {};
+  std::string text;
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  int read_error = 0;
+  if (regular) {
+    char buf[65536];
+    while (text.size() <= kMaxFileBytes) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) read_error = errno;
+      if (n <= 0) break;
+      text.append(buf, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (!regular) {
+    std::cout << "[设置] 设置文件不是普通文件，使用内置值: " << file.string() << std::endl;
+    return std::nullopt;
+  }
+  if (read_error != 0) return unreadable(read_error);
+  if (text.size() > kMaxFileBytes) {
+    keep_damaged_file_ = true;
+    std::cout << "[设置] 设置文件超过 " << kMaxFileBytes << " 字节，使用内置值；保存前将其保留为 "
+              << with_suffix(file, ".bad").string() << std::endl;
+    return std::nullopt;
+  }
+  return text;
+}
+
+bool Config::apply_file_text(const std::string& text) {
+  std::string damage;
+  nlohmann::json doc;
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+    damage = "文件以字节顺序标记开头";
+  } else if (!utf8::valid(text)) {
+    damage = "不是有效的 UTF-8";
+  } else if (nesting_depth(text) > kMaxDepth) {
+    damage = "嵌套过深";
+  } else {
+    try {
+      doc = nlohmann::json::parse(text);
+      if (!doc.is_object()) damage = "顶层不是 JSON 对象";
+    } catch (const nlohmann::json::exception& e) {
+      damage = short_message(e.what());
+    }
+  }
+  if (!damage.empty()) {
+    keep_damaged_file_ = true;
+    std::cout << "[设置] 设置文件已损坏，使用内置值；保存前将其保留为 " << with_suffix(user_file_, ".bad").string()
+              << ": " << damage << std::endl;
+    return false;
+  }
   for (const auto& name : persist_keys()) {
     auto member = doc.find(name);
     if (member == doc.end()) continue;
-    const auto current = get_value(name);
-    if (auto v = convert(*member, *current)) set_value(name, std::move(*v));
+    const auto builtin = *builtin_value(name);
+    if (auto v = convert(*member, builtin)) set_value(name, std::move(*v));
+    else report(name, builtin);
   }
   for (auto key : {cfg::TRANSLATION_PATHWAY, cfg::TRANSLATION_SERVICE})
     if (get(key) == "mymemory") set(key, "youdao");
   return true;
+}
+
+bool Config::load_user_config() {
+  remove_stale(with_suffix(resolve_links(user_file_), ".tmp"));
+  const auto text = read_user_file(user_file_);
+  return text && apply_file_text(*text);
 }
 
 std::string Config::to_file_text() const {
@@ -252,25 +465,35 @@ std::string Config::to_file_text() const {
 }
 
 bool Config::save_user_config() {
-  // Written beside the file and renamed over it, so a crash mid-save never leaves a damaged file.
+  // Written beside the real file with its mode, synced, then renamed over it: a crash mid-save never leaves a
+  // damaged or half-written file, and a link keeps pointing at the settings.
+  const auto target = resolve_links(user_file_);
+  const auto tmp = with_suffix(target, ".tmp");
   const std::string text = to_file_text();
-  const auto tmp = user_file_.parent_path() / (user_file_.filename().string() + ".tmp");
-  try {
-    {
-      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-      if (!out) throw std::runtime_error("cannot open " + tmp.string());
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      out.flush();
-      if (!out) throw std::runtime_error("cannot write " + tmp.string());
-    }
-    std::filesystem::rename(tmp, user_file_);
-    return true;
-  } catch (const std::exception& e) {
-    std::error_code ignored;
-    std::filesystem::remove(tmp, ignored);
-    std::cout << "[设置] 保存设置失败: " << e.what() << std::endl;
+  auto fail = [&](const std::filesystem::path& where, const std::string& why) {
+    std::cout << "[设置] 保存设置失败: " << where.string() << ": " << why << std::endl;
+    remove_stale(tmp);
     return false;
+  };
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  // A device, FIFO or folder in the file's place is never replaced.
+  if (exists && !S_ISREG(old.st_mode)) return fail(target, "不是普通文件");
+  remove_stale(tmp);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(tmp, system_error(errno));
+  const bool written = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && write_all(fd, text) && ::fsync(fd) == 0;
+  const int err = errno;
+  ::close(fd);
+  if (!written) return fail(tmp, system_error(err));
+  if (keep_damaged_file_ && exists) {
+    const auto bad = with_suffix(target, ".bad");
+    if (::rename(target.c_str(), bad.c_str()) != 0) return fail(bad, system_error(errno));
   }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(target, system_error(errno));
+  keep_damaged_file_ = false;
+  sync_folder(target.parent_path());
+  return true;
 }
 
 bool Config::restore_defaults() {

@@ -1,6 +1,7 @@
 #pragma once
 // The one settings object: typed keys with built-in values, 60 of them kept in the user settings file.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -107,20 +108,31 @@ class Config {
     std::lock_guard lock(mutex_);
     return std::get<T>(values_.at(key.name));
   }
+  // A value the key does not allow (out of range, unknown hotkey, not a colour) falls back to the built-in value
+  // with one console line naming the key.
   template <class T>
   void set(Key<T> key, T value) {
-    std::lock_guard lock(mutex_);
-    values_.at(key.name) = Value(std::move(value));
+    set_value(key.name, Value(std::move(value)));
   }
   void set(Key<std::string> key, const char* value) { set(key, std::string(value)); }
 
-  // Access by settings name; set_value refuses unknown names and values of the wrong type.
+  // Access by settings name; set_value refuses unknown names and values of the wrong type, and says whether the
+  // value given was stored.
   std::optional<Value> get_value(std::string_view name) const;
   bool set_value(std::string_view name, Value value);
 
+  // Colour names beyond the "#RRGGBB" forms are known only to the window system: this check, when given, decides
+  // them once here instead of at every draw. Only the thread that sets keys calls it.
+  void set_colour_check(std::function<bool(const std::string&)> known_colour);
+
+  // Reads at most `kMaxFileBytes` of a regular file. A damaged file is reported once and kept beside itself as
+  // "<name>.bad" by the next save, before that save replaces it.
   bool load_user_config();
+  // Writes through a symbolic link, keeps the file's mode, and replaces the file only once the new text is on disk.
   bool save_user_config();
   bool restore_defaults();
+
+  static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
   // The settings file's exact text for the current values.
   std::string to_file_text() const;
@@ -132,7 +144,13 @@ class Config {
   static std::filesystem::path default_user_file();  // ~/.quorvantis_user_config.json
 
  private:
+  bool valid(std::string_view name, const Value& value) const;
+  std::optional<std::string> read_user_file(const std::filesystem::path& file);
+  bool apply_file_text(const std::string& text);
+
   std::filesystem::path user_file_;
+  std::function<bool(const std::string&)> known_colour_;
+  bool keep_damaged_file_ = false;  // the loaded file could not be used: the next save keeps it as ".bad"
   mutable std::mutex mutex_;
   std::map<std::string, Value, std::less<>> values_;
 };

@@ -73,10 +73,11 @@ struct Interp::Timer {
   std::function<void()> fn;
 };
 
-std::shared_ptr<Interp> Interp::create(const char* argv0, std::string* error) {
+std::shared_ptr<Interp> Interp::create(const char* argv0, std::string* error, const char* app_name) {
   Tcl_FindExecutable(argv0);
   std::shared_ptr<Interp> self(new Interp());
   self->interp_ = Tcl_CreateInterp();
+  Tcl_SetVar2Ex(self->interp_, "argv0", nullptr, Tcl_NewStringObj(app_name ? app_name : argv0, -1), TCL_GLOBAL_ONLY);
   if (Tcl_Init(self->interp_) != TCL_OK || Tk_Init(self->interp_) != TCL_OK) {
     if (error) *error = Tcl_GetStringResult(self->interp_);
     return nullptr;

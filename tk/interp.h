@@ -58,8 +58,9 @@ using TimerId = std::uint64_t;
 class Interp {
  public:
   // Creates the interpreter with Tk on the calling thread, which becomes the UI thread. Null when Tk cannot start
-  // (no display); `error` then says why.
-  static std::shared_ptr<Interp> create(const char* argv0, std::string* error);
+  // (no display); `error` then says why. Tk names the application, and the main window's class, after `app_name`
+  // (default: the last part of `argv0`).
+  static std::shared_ptr<Interp> create(const char* argv0, std::string* error, const char* app_name = nullptr);
   ~Interp();
   Interp(const Interp&) = delete;
   Interp& operator=(const Interp&) = delete;

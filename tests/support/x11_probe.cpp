@@ -114,6 +114,31 @@ bool XProbe::has_property(unsigned long window, const std::string& atom) {
   return n > 0;
 }
 
+std::vector<std::string> XProbe::mapped_top_level_names() {
+  Display* d = dpy(display_);
+  std::vector<std::string> names;
+  Window root, parent, *kids = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return names;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable) names.push_back(window_name(d, kids[i]));
+  }
+  if (kids) XFree(kids);
+  return names;
+}
+
+std::pair<std::string, std::string> XProbe::wm_class(unsigned long window) {
+  XClassHint hint{};
+  std::pair<std::string, std::string> out;
+  if (XGetClassHint(dpy(display_), window, &hint)) {
+    out = {hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : ""};
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+  }
+  return out;
+}
+
 int XProbe::count_colour(const std::vector<uint32_t>& pixels, uint32_t rgb) {
   int n = 0;
   for (uint32_t p : pixels) n += p == rgb;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::test {
@@ -27,6 +28,10 @@ class XProbe {
   // Asks a top-level window to close, as a window manager's close button does.
   void send_delete(unsigned long window);
   bool has_property(unsigned long window, const std::string& atom);
+  // The names of the mapped windows directly under the root (the top-level windows when no manager reparents them).
+  std::vector<std::string> mapped_top_level_names();
+  // WM_CLASS as (instance, class); empty strings when unset.
+  std::pair<std::string, std::string> wm_class(unsigned long window);
   // Pixels within `tolerance` of `rgb` on every channel.
   static int count_near(const std::vector<uint32_t>& pixels, uint32_t rgb, int tolerance);
   static int count_colour(const std::vector<uint32_t>& pixels, uint32_t rgb);

@@ -1,6 +1,12 @@
 // The whole program as a process on a private X server: start, second start, hotkey, shut-down.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +57,7 @@ TEST_F(AppProcess, StartsOnceTogglesAndStopsCleanly) {
   auto main_window = probe_.wait_for_window("Quorvantis Translate", 10000);
   ASSERT_TRUE(main_window);
   EXPECT_TRUE(probe_.has_property(main_window->id, "_NET_WM_ICON")) << "window icon from the resource folder";
+  EXPECT_EQ(probe_.wm_class(main_window->id), std::make_pair(std::string("quorvantis"), std::string("Quorvantis")));
   std::this_thread::sleep_for(300ms);
   auto [status_red, switch_red] = status_and_switch(*main_window, kRed);
   auto [status_green, switch_green] = status_and_switch(*main_window, kGreen);
@@ -58,10 +65,15 @@ TEST_F(AppProcess, StartsOnceTogglesAndStopsCleanly) {
   EXPECT_EQ(status_green, 0);
   EXPECT_GT(switch_green, 1000) << "switch starts green";
 
-  // A second start shows the box and ends with 0; the first keeps running.
+  // A second start shows the box and nothing else, and ends with 0; the first keeps running.
+  const auto before = probe_.mapped_top_level_names();
   auto second = start("second.log");
   auto box = probe_.wait_for_window("岚枢翻译", 10000);
   ASSERT_TRUE(box) << second->output();
+  std::this_thread::sleep_for(500ms);  // time for any other window of the second start to appear
+  for (const auto& name : probe_.mapped_top_level_names())
+    EXPECT_TRUE(name == "岚枢翻译" || std::find(before.begin(), before.end(), name) != before.end())
+        << "a second start maps \"" << name << "\"";
   run_capture({"xdotool", "mousemove", std::to_string(box->x + box->width / 2), std::to_string(box->y + 5)});
   run_capture({"xdotool", "key", "Return"});
   EXPECT_EQ(second->wait(10s), 0);
@@ -176,6 +188,74 @@ TEST_F(AppProcess, MissingDisplayEndsWithStatusOneAndANotice) {
   const std::string out = app.output();
   EXPECT_EQ(out.rfind(std::string(60, '=') + "\n缺少依赖库，请先安装：\n", 0), 0u) << out;
   EXPECT_FALSE(fs::exists(home_ / ".quorvantis_user_config.json"));
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// A TCP port on the loopback that takes connections and never answers: a stalled service.
+class SilentPort {
+ public:
+  SilentPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 16);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~SilentPort() { ::close(fd_); }
+  int port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
+// Before the application exists, Ctrl+C or SIGTERM ends the start at once with status 0 and nothing more printed.
+TEST_F(AppProcess, InterruptsBeforeTheApplicationExistsEndTheStartQuietly) {
+  const SilentPort stalled;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string reached;  // the console line that shows the start is stuck where the case wants it
+    int signal;
+  };
+  const fs::path tessdata = home_ / "tessdata";  // model files that never finish loading
+  fs::create_directories(tessdata);
+  for (const char* model : {"eng.traineddata", "chi_sim.traineddata"})
+    ASSERT_EQ(::mkfifo((tessdata / model).c_str(), 0600), 0);
+  const std::string proxy = "https://127.0.0.1:" + std::to_string(stalled.port());
+  const Case cases[] = {
+      {"self-test waiting on a stalled proxy",
+       {kExe, "--self-test"},
+       {{"QUORVANTIS_PROXY_URL", proxy}, {"QUORVANTIS_PROXY_CLIENT_ID", "qv-test-client"}},
+       "[自检-2] libcurl + ECS翻译代理\n",
+       SIGINT},
+      {"construction waiting on the OCR models", {kExe}, {{"TESSDATA_PREFIX", tessdata.string()}}, "[翻译] ", SIGINT},
+      {"construction, terminated", {kExe}, {{"TESSDATA_PREFIX", tessdata.string()}}, "[翻译] ", SIGTERM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto env = c.env;
+    env["HOME"] = home_.string();
+    env["XDG_RUNTIME_DIR"] = home_.string();
+    ChildProcess app(c.args, env, home_ / "interrupted.log");
+    ASSERT_TRUE(app.wait_for_output(c.reached, 30s)) << app.output();
+    std::this_thread::sleep_for(300ms);
+    const std::string before = app.output();
+    app.signal(c.signal);
+    EXPECT_EQ(app.wait(5s), 0) << "a stuck start still ends at once";
+    EXPECT_EQ(app.output(), before) << "quietly";
+    EXPECT_EQ(before.find("岚枢翻译 Quorvantis Translate 3.7.0"), std::string::npos);
+  }
+  EXPECT_TRUE(probe_.mapped_top_level_names().empty());
 }
 
 }  // namespace

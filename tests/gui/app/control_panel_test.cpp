@@ -110,6 +110,16 @@ TEST_F(PanelTest, HeldButtonsShowTheirHotkeys) {
   tk_->call({"event", "generate", ".row1.toggle", "<ButtonRelease-1>"});
   EXPECT_EQ(get(".row1.toggle", "-text"), "⏸ 关闭");
 
+  // Alt+1 while the switch is held: the colour follows at once, the label only at the release.
+  tk_->call({"event", "generate", ".row1.toggle", "<ButtonPress-1>"});
+  panel_->update_status(false);
+  EXPECT_EQ(get(".row1.toggle", "-text"), "ALT+1");
+  EXPECT_EQ(get(".row1.toggle", "-background"), "#4caf50");
+  tk_->call({"event", "generate", ".row1.toggle", "<ButtonRelease-1>"});
+  EXPECT_EQ(get(".row1.toggle", "-text"), "▶ 开启");
+  panel_->update_status(true);
+  EXPECT_EQ(get(".row1.toggle", "-text"), "⏸ 关闭") << "released: updates show again";
+
   tk_->call({".row2.ss", "invoke"});
   tk_->call({".row2.rm", "invoke"});
   EXPECT_EQ(host_.screenshots, 1);

@@ -136,15 +136,14 @@ TEST_F(ScreenTest, CaptureSettingsAreReadEachTimeAndKeptMeaningful) {
   r = capture.capture_around_mouse(1250, 400);  // the right screen edge cuts into the box
   EXPECT_EQ(std::make_tuple(r.image.width(), r.extend_right, r.box_width()), std::make_tuple(200, -20, 100));
 
-  // A hand-edited file may hold sizes of zero or below: the box keeps one pixel and no widening.
+  // A hand-edited file may hold sizes of zero or below: the settings fall back to the built-in box.
   config.set(cfg::RANGE_CAPTURE_WIDTH, -5);
   config.set(cfg::RANGE_CAPTURE_HEIGHT, 0);
   config.set(cfg::SMART_EXTEND_PX, -10);
   r = capture.capture_around_mouse(640, 400);
   EXPECT_EQ(std::make_tuple(r.left, r.top, r.image.width(), r.image.height(), r.extend_left, r.extend_right),
-            std::make_tuple(640, 400, 1, 1, 0, 0));
-  EXPECT_EQ(r.box_width(), 1);  // what the hover worker takes as the box, not the setting
-  EXPECT_EQ(r.image.mat().at<cv::Vec3b>(0, 0), pattern(640, 400));
+            std::make_tuple(320, 250, 640, 300, 120, 120));
+  EXPECT_EQ(r.box_width(), 400);
 }
 
 }  // namespace

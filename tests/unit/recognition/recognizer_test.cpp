@@ -35,10 +35,10 @@ TEST(Recognizer, ReadsTheSettingsAtEveryCall) {
   EXPECT_EQ(after, menu);
 }
 
-TEST(Recognizer, NegativeSpaceRatiosFromTheFileCountAsZero) {
-  // Left as they are, -100 would give the word boxes a negative character width.
+TEST(Recognizer, ZeroSpaceRatioFromTheFile) {
+  // The smallest ratio the settings allow (a negative one falls back to the built-in value).
   Config config(test::unused_settings_file());
-  config.set(cfg::SPACE_RATIO_MENU, -100.0);
+  config.set(cfg::SPACE_RATIO_MENU, 0.0);
   const Recognizer recognizer(config, nullptr);
   Lines cut;
   test::printed_by([&] { cut = recognizer._refine_word_positions({{"File Edit View", 100, 0, 250, 20}}); });

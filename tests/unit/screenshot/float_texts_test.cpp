@@ -46,6 +46,7 @@ TEST(FloatTexts, ToolKeysTakeThePartAfterTheLastPlus) {
       {"1", {"<Alt-Key-1>"}},  // <Alt-1> would be Alt with mouse button 1
       {"f5", {"<Alt-F5>"}},
       {"f13", {}},
+      {"f9999999999", {}},  // too long to be a function key, never a number to parse
       {"space", {"<Alt-space>"}},
       {"enter", {"<Alt-Return>"}},
       {"backspace", {"<Alt-BackSpace>"}},

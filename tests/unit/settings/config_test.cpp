@@ -1,9 +1,16 @@
 #include "settings/config.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -11,6 +18,36 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The console lines `fn` prints.
+std::vector<std::string> printed_lines(const std::function<void()>& fn) {
+  ::testing::internal::CaptureStdout();
+  fn();
+  std::istringstream out(::testing::internal::GetCapturedStdout());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string sha256_hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
+  std::string hex;
+  char buf[3];
+  for (unsigned i = 0; i < size; ++i) {
+    std::snprintf(buf, sizeof buf, "%02x", digest[i]);
+    hex += buf;
+  }
+  return hex;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 class ConfigFile : public ::testing::Test {
  protected:
@@ -22,12 +59,7 @@ class ConfigFile : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   void write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-  std::string read() {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read() { return slurp(path_); }
   fs::path dir_, path_;
 };
 
@@ -39,35 +71,141 @@ TEST_F(ConfigFile, LoadCases) {
     double cooldown;
     std::string pathway;
     int width;
+    size_t reports;  // "[设置]" lines
   };
   const Case cases[] = {
-      {"missing file", "", false, 0.2, "youdao", 400},
-      {"byte-order mark", "\xEF\xBB\xBF{\"COOLDOWN\": 0.5}", false, 0.2, "youdao", 400},
-      {"array", "[1, 2]", false, 0.2, "youdao", 400},
-      {"number", "42", false, 0.2, "youdao", 400},
-      {"string", "\"x\"", false, 0.2, "youdao", 400},
-      {"invalid UTF-8", "{\"TOOLTIP_FG\": \"\xff\xfe\"}", false, 0.2, "youdao", 400},
-      {"broken JSON", "{\"COOLDOWN\": ", false, 0.2, "youdao", 400},
-      {"only COOLDOWN", "{\"COOLDOWN\": 0.5}", true, 0.5, "youdao", 400},
-      {"integer for a real key", "{\"COOLDOWN\": 1}", true, 1.0, "youdao", 400},
+      {"missing file", "", false, 0.2, "youdao", 400, 0},
+      {"byte-order mark", "\xEF\xBB\xBF{\"COOLDOWN\": 0.5}", false, 0.2, "youdao", 400, 1},
+      {"array", "[1, 2]", false, 0.2, "youdao", 400, 1},
+      {"number", "42", false, 0.2, "youdao", 400, 1},
+      {"string", "\"x\"", false, 0.2, "youdao", 400, 1},
+      {"invalid UTF-8", "{\"TOOLTIP_FG\": \"\xff\xfe\"}", false, 0.2, "youdao", 400, 1},
+      {"broken JSON", "{\"COOLDOWN\": ", false, 0.2, "youdao", 400, 1},
+      {"nested a million deep", std::string(1 << 20, '['), false, 0.2, "youdao", 400, 1},
+      {"number beyond a double", "{\"COOLDOWN\": 1e400}", false, 0.2, "youdao", 400, 1},
+      {"only COOLDOWN", "{\"COOLDOWN\": 0.5}", true, 0.5, "youdao", 400, 0},
+      {"integer for a real key", "{\"COOLDOWN\": 1}", true, 1.0, "youdao", 400, 0},
       {"wrong member types keep built-ins",
-       "{\"RANGE_CAPTURE_WIDTH\": \"wide\", \"COOLDOWN\": true, \"TRANSLATION_PATHWAY\": 3}", true, 0.2, "youdao", 400},
-      {"real for a whole-number key", "{\"RANGE_CAPTURE_WIDTH\": 400.5}", true, 0.2, "youdao", 400},
+       "{\"RANGE_CAPTURE_WIDTH\": \"wide\", \"COOLDOWN\": true, \"TRANSLATION_PATHWAY\": 3}", true, 0.2, "youdao", 400,
+       3},
+      {"real for a whole-number key", "{\"RANGE_CAPTURE_WIDTH\": 400.5}", true, 0.2, "youdao", 400, 1},
       {"mymemory folds to youdao", "{\"TRANSLATION_PATHWAY\": \"mymemory\", \"RANGE_CAPTURE_WIDTH\": 640}", true, 0.2,
-       "youdao", 640},
-      {"unknown members ignored", "{\"NOPE\": 1, \"SETTLE_TIME\": 9.0}", true, 0.2, "youdao", 400},
+       "youdao", 640, 0},
+      {"unknown members ignored", "{\"NOPE\": 1, \"SETTLE_TIME\": 9.0}", true, 0.2, "youdao", 400, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(path_);
     if (!c.bytes.empty()) write(c.bytes);
     Config config(path_);
-    EXPECT_EQ(config.load_user_config(), c.loaded);
+    bool loaded = false;
+    const auto lines = printed_lines([&] { loaded = config.load_user_config(); });
+    EXPECT_EQ(loaded, c.loaded);
+    EXPECT_EQ(lines.size(), c.reports) << (lines.empty() ? "" : lines[0]);
+    for (const auto& l : lines) EXPECT_EQ(l.rfind("[设置] ", 0), 0u) << l;
     EXPECT_DOUBLE_EQ(config.get(cfg::COOLDOWN), c.cooldown);
     EXPECT_EQ(config.get(cfg::TRANSLATION_PATHWAY), c.pathway);
     EXPECT_EQ(config.get(cfg::RANGE_CAPTURE_WIDTH), c.width);
     EXPECT_DOUBLE_EQ(config.get(cfg::SETTLE_TIME), 0.15);  // never persisted
   }
+}
+
+TEST_F(ConfigFile, DamagedFileIsReportedAndKeptAsBadBeforeTheFirstSave) {
+  const std::string damaged =
+      "{\r\n  \"TOOLTIP_FONT_SIZE\": 18,\r\n  \"HOTKEY_TOGGLE\": \"f8\",\r\n  \"RANGE_CAPTURE_WIDTH\": 800,\r\n}";
+  write(damaged);
+  Config config(path_);
+  bool loaded = true;
+  const auto lines = printed_lines([&] { loaded = config.load_user_config(); });
+  EXPECT_FALSE(loaded);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("[设置] "), std::string::npos);
+  EXPECT_NE(lines[0].find("parse error at line 5"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(path_.string() + ".bad"), std::string::npos) << lines[0];
+  EXPECT_EQ(config.get(cfg::TOOLTIP_FONT_SIZE), 10);
+  EXPECT_EQ(read(), damaged) << "loading alone changes nothing on disk";
+  EXPECT_FALSE(fs::exists(path_.string() + ".bad"));
+
+  ASSERT_TRUE(config.save_user_config());
+  EXPECT_EQ(slurp(path_.string() + ".bad"), damaged);
+  EXPECT_EQ(read(), config.to_file_text());
+  // Later saves leave the kept copy alone.
+  config.set(cfg::TOOLTIP_FONT_SIZE, 12);
+  ASSERT_TRUE(config.save_user_config());
+  EXPECT_EQ(slurp(path_.string() + ".bad"), damaged);
+}
+
+TEST_F(ConfigFile, OnlyARegularFileWithinTheLimitIsRead) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* report;  // part of the one "[设置]" line
+    bool kept_as_bad;    // the next save keeps it beside the new file
+  };
+  const Case cases[] = {
+      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "不是普通文件", false},
+      {"FIFO without a writer", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "不是普通文件",
+       false},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, "不是普通文件", false},
+      {"10 MB file",
+       [](const fs::path& p) { std::ofstream(p, std::ios::binary) << "{" << std::string(10 << 20, ' ') << "}"; },
+       "超过 1048576 字节", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.make(path_);
+    Config config(path_);
+    bool loaded = true;
+    const auto lines = printed_lines([&] { loaded = config.load_user_config(); });
+    EXPECT_FALSE(loaded);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(c.report), std::string::npos) << lines[0];
+    EXPECT_DOUBLE_EQ(config.get(cfg::COOLDOWN), 0.2);
+
+    bool saved = false;
+    const auto save_lines = printed_lines([&] { saved = config.save_user_config(); });
+    EXPECT_EQ(saved, c.kept_as_bad) << "a device, FIFO or folder is never replaced";
+    EXPECT_EQ(fs::exists(path_.string() + ".bad"), c.kept_as_bad);
+    if (!saved) {
+      ASSERT_EQ(save_lines.size(), 1u);
+      EXPECT_NE(save_lines[0].find("[设置] 保存设置失败: "), std::string::npos) << save_lines[0];
+    }
+  }
+  EXPECT_EQ(fs::file_size(path_.string() + ".bad"), (10u << 20) + 2);
+}
+
+TEST_F(ConfigFile, SaveWritesThroughLinksKeepsTheModeAndClearsStaleTemporaries) {
+  const fs::path real = dir_ / "real" / "settings.json";
+  fs::create_directories(real.parent_path());
+  std::ofstream(real) << "{\"COOLDOWN\": 0.5}";
+  ::chmod(real.c_str(), 0600);
+  fs::create_symlink(dir_ / "middle", path_);
+  fs::create_symlink(fs::path("real") / "settings.json", dir_ / "middle");  // relative to the link's folder
+  std::ofstream(real.string() + ".tmp") << "left by a killed save";
+
+  Config config(path_);
+  ASSERT_TRUE(config.load_user_config());
+  EXPECT_FALSE(fs::exists(real.string() + ".tmp")) << "removed at start";
+  std::ofstream(real.string() + ".tmp") << "left again";
+  config.set(cfg::COOLDOWN, 0.7);
+  ASSERT_TRUE(config.save_user_config());
+
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "middle"));
+  EXPECT_EQ(slurp(real), config.to_file_text());
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_FALSE(fs::exists(real.string() + ".tmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "settings.json.tmp"));
+
+  // A link to a file not yet there: the file is made at the link's end.
+  fs::remove(real);
+  ASSERT_TRUE(config.save_user_config());
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_TRUE(fs::is_regular_file(real));
 }
 
 TEST_F(ConfigFile, ServiceFoldsAndFileKeepsItUntilSave) {
@@ -106,22 +244,142 @@ TEST_F(ConfigFile, RestoreWritesTheExactFormat) {
   EXPECT_FALSE(fs::exists(path_.string() + ".tmp"));
 }
 
-TEST_F(ConfigFile, TextsRoundTripUnescaped) {
+TEST_F(ConfigFile, RestoredFileIsTheKnownFileByteForByte) {
   Config config(path_);
-  config.set(cfg::TOOLTIP_FG, "红色\t\"q\"\\");
-  ASSERT_TRUE(config.save_user_config());
-  EXPECT_NE(read().find("\"TOOLTIP_FG\": \"红色\\t\\\"q\\\"\\\\\""), std::string::npos);
-  Config again(path_);
-  ASSERT_TRUE(again.load_user_config());
-  EXPECT_EQ(again.get(cfg::TOOLTIP_FG), "红色\t\"q\"\\");
+  config.set(cfg::TOOLTIP_FONT_SIZE, 18);
+  ASSERT_TRUE(config.restore_defaults());
+  const std::string text = read();
+  EXPECT_EQ(text.size(), 1847u);
+  EXPECT_EQ(sha256_hex(text), "289935cb50e5d06596b2a155197e3e72b40297e25f9cc8c9a59a06b3950ee83e") << text;
 }
 
-TEST_F(ConfigFile, FailedSaveReportsFalseAndKeepsValues) {
+TEST_F(ConfigFile, TextsRoundTripUnescaped) {
+  Config config(path_);
+  config.set(cfg::RANGE_MODE, "红色\t\"q\"\\");
+  ASSERT_TRUE(config.save_user_config());
+  EXPECT_NE(read().find("\"RANGE_MODE\": \"红色\\t\\\"q\\\"\\\\\""), std::string::npos);
+  Config again(path_);
+  ASSERT_TRUE(again.load_user_config());
+  EXPECT_EQ(again.get(cfg::RANGE_MODE), "红色\t\"q\"\\");
+}
+
+TEST_F(ConfigFile, FailedSaveSaysWhyAndKeepsValues) {
   Config config(dir_ / "missing-folder" / "settings.json");
   config.set(cfg::COOLDOWN, 0.7);
-  EXPECT_FALSE(config.save_user_config());
+  bool saved = true;
+  const auto lines = printed_lines([&] { saved = config.save_user_config(); });
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("[设置] 保存设置失败: "), std::string::npos);
+  EXPECT_NE(lines[0].find(std::strerror(ENOENT)), std::string::npos) << lines[0];
   EXPECT_TRUE(config.restore_defaults());
   EXPECT_DOUBLE_EQ(config.get(cfg::COOLDOWN), 0.1);
+}
+
+TEST_F(ConfigFile, RealsInExponentFormKeepAPointAndReadBack) {
+  Config config(path_);
+  config.set(cfg::COOLDOWN, 1e-05);
+  config.set(cfg::JUMP_THRESHOLD, 1.5e-07);
+  config.set(cfg::OVERLAY_PROTECT_SEC, 3000.0);
+  ASSERT_TRUE(config.save_user_config());
+  EXPECT_NE(read().find("\"COOLDOWN\": 1.0e-05,"), std::string::npos);
+  EXPECT_NE(read().find("\"JUMP_THRESHOLD\": 1.5e-07,"), std::string::npos);
+  EXPECT_NE(read().find("\"OVERLAY_PROTECT_SEC\": 3000.0,"), std::string::npos);
+  Config again(path_);
+  ASSERT_TRUE(again.load_user_config());
+  EXPECT_EQ(again.get(cfg::COOLDOWN), 1e-05);
+  EXPECT_EQ(again.get(cfg::JUMP_THRESHOLD), 1.5e-07);
+}
+
+// Every numeric and hotkey setting, fed values a hand-edited or damaged file may hold: what the program then uses.
+TEST_F(ConfigFile, OddValuesFallBackToTheBuiltInWithOneLineNamingTheKey) {
+  std::vector<std::string> numeric, hotkeys;
+  for (const auto& k : Config::persist_keys()) {
+    const auto v = *Config::builtin_value(k);
+    if (std::holds_alternative<int>(v) || std::holds_alternative<double>(v)) numeric.push_back(k);
+    if (k.rfind("HOTKEY_", 0) == 0) hotkeys.push_back(k);
+  }
+  ASSERT_FALSE(numeric.empty());
+  ASSERT_EQ(hotkeys.size(), 19u);
+  const std::string huge_text(Config::kMaxFileBytes - 64, 'x');  // as much as a file may hold
+  const std::vector<std::string> odd_numbers = {
+      "-1", "2147483647", "-2147483648", "9223372036854775807", "1e308", "-1e308", "\"400\"", "null", "[]", "{}", "true"};
+  const std::vector<std::string> odd_hotkeys = {
+      "\"alt+f9999999999\"", "\"alt+f36\"", "\"f0\"", "\"alt+\"", "\"\"",       "\"ALT+1\"",
+      "\"alt+shift+1\"",     "\"alt+alt+1\"", "\"alt+!\"", "\"alt+esc\"", "\"alt+f01\"", "\"" + huge_text + "\"", "7"};
+  auto check = [&](const std::string& key, const std::string& literal) {
+    SCOPED_TRACE(key + " = " + literal.substr(0, 40));
+    write("{\"" + key + "\": " + literal + "}");
+    Config config(path_);
+    const auto lines = printed_lines([&] { EXPECT_TRUE(config.load_user_config()); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("[设置] " + key + " ", 0), 0u) << lines[0];
+    EXPECT_LT(lines[0].size(), 200u) << "the value is never echoed";
+    EXPECT_EQ(*config.get_value(key), *Config::builtin_value(key));
+  };
+  for (const auto& key : numeric)
+    for (const auto& literal : odd_numbers) check(key, literal);
+  for (const auto& key : hotkeys)
+    for (const auto& literal : odd_hotkeys) check(key, literal);
+  check("TOOLTIP_FG", "\"#" + huge_text + "\"");
+  check("TOOLTIP_FG", "\"" + huge_text + "\"");
+  check("TOOLTIP_FG", "\"#12345\"");
+  check("RANGE_MODE", "\"" + huge_text + "\"");
+}
+
+TEST_F(ConfigFile, ValuesAtTheEdgesOfWhatAKeyAllows) {
+  struct Case {
+    const char* key;
+    Config::Value value;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"RANGE_CAPTURE_WIDTH", 10, true},           {"RANGE_CAPTURE_WIDTH", 9, false},
+      {"RANGE_CAPTURE_WIDTH", 10000, true},        {"RANGE_CAPTURE_WIDTH", 10001, false},
+      {"RANGE_CAPTURE_HEIGHT", 10, true},          {"RANGE_CAPTURE_HEIGHT", 0, false},
+      {"SMART_EXTEND_PX", 0, true},                {"SMART_EXTEND_PX", 5000, true},
+      {"SMART_EXTEND_PX", 5001, false},            {"TOOLTIP_FONT_SIZE", 1, true},
+      {"TOOLTIP_FONT_SIZE", 100, true},            {"TOOLTIP_FONT_SIZE", 0, false},
+      {"MOVE_THRESHOLD", 0, true},                 {"COOLDOWN", 0.0, true},
+      {"COOLDOWN", 3600.0, true},                  {"COOLDOWN", 3600.5, false},
+      {"COOLDOWN", -0.001, false},                 {"OVERLAY_PROTECT_SEC", 1e308, false},
+      {"SPACE_RATIO_MENU", 1000.0, true},          {"SPACE_RATIO_MENU", -100.0, false},
+      {"HOTKEY_TOGGLE", std::string("f8"), true},  {"HOTKEY_TOGGLE", std::string("shift+ctrl+alt+q"), true},
+      {"HOTKEY_SELECT", std::string("ctrl+space"), true}, {"HOTKEY_SS_RECT", std::string("alt+f35"), true},
+      {"HOTKEY_SS_TEXT", std::string("alt+backspace"), true}, {"HOTKEY_SS_LINE", std::string("tab"), true},
+      {"HOTKEY_SS_ARROW", std::string("alt+enter"), true}, {"HOTKEY_SS_ARROW", std::string("ctrl+shift+a"), false},
+      {"TOOLTIP_FG", std::string("#fff"), true},   {"TOOLTIP_FG", std::string("#123456789abc"), true},
+      {"TOOLTIP_FG", std::string("Peach Puff"), true}, {"TOOLTIP_FG", std::string("#12345g"), false},
+      {"TOOLTIP_FG", std::string(""), false},     {"TOOLTIP_FG", std::string("9red"), false},
+      {"TRANSPARENT_BG", std::string("red;exit"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " case " + std::to_string(&c - cases));
+    Config config(path_);
+    bool stored = false;
+    const auto lines = printed_lines([&] { stored = config.set_value(c.key, c.value); });
+    EXPECT_EQ(stored, c.kept);
+    EXPECT_EQ(*config.get_value(c.key), c.kept ? c.value : *Config::builtin_value(c.key));
+    EXPECT_EQ(lines.size(), c.kept ? 0u : 1u);
+  }
+}
+
+TEST_F(ConfigFile, ColourNamesAreSettledOnceByTheGivenCheck) {
+  write("{\"TOOLTIP_FG\": \"reddish\"}");
+  Config config(path_);
+  int asked = 0;
+  config.set_colour_check([&](const std::string& c) {
+    ++asked;
+    return c == "Peach Puff";
+  });
+  const auto lines = printed_lines([&] { config.load_user_config(); });
+  EXPECT_EQ(config.get(cfg::TOOLTIP_FG), "#E53935");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("TOOLTIP_FG"), std::string::npos);
+  config.set(cfg::TOOLTIP_FG, "Peach Puff");
+  config.set(cfg::TOOLTIP_FG, "#2196F3");  // the hex forms need no asking
+  for (int i = 0; i < 10; ++i) config.get(cfg::TOOLTIP_FG);
+  EXPECT_EQ(asked, 2);
 }
 
 TEST(Config, ListsAndRestoreValues) {
