@@ -11,11 +11,17 @@ namespace {
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Keys that only change others: the modifiers, X11's extra shift levels and the locks.
 bool is_modifier_key(std::string_view keysym) {
-  static constexpr std::array<std::string_view, 8> names = {"Shift_L",   "Shift_R", "Control_L", "Control_R",
-                                                            "Alt_L",     "Alt_R",   "Meta_L",    "Meta_R"};
+  static constexpr std::array<std::string_view, 19> names = {
+      "Shift_L",          "Shift_R",          "Control_L",        "Control_R", "Alt_L",     "Alt_R",
+      "Meta_L",           "Meta_R",           "Super_L",          "Super_R",   "Hyper_L",   "Hyper_R",
+      "ISO_Level3_Shift", "ISO_Level5_Shift", "Mode_switch",      "Caps_Lock", "Shift_Lock", "Num_Lock",
+      "Scroll_Lock"};
   return std::find(names.begin(), names.end(), keysym) != names.end();
 }
+
+constexpr unsigned kShift = 1, kControl = 4, kMod1 = 8;
 
 // The accepted key names as stored; none for a key that cannot be a hotkey.
 std::optional<std::string> key_part(const std::string& name) {
@@ -53,7 +59,7 @@ const std::vector<HotkeyDef>& hotkey_defs() {
   return defs;
 }
 
-CapturedKey capture_hotkey(std::string_view keysym, unsigned state) {
+CapturedKey capture_hotkey(std::string_view keysym, unsigned state, bool global) {
   using Action = CapturedKey::Action;
   if (keysym == "Escape") return {Action::cancel, {}};
   // Tk names a key without a keysym name "??".
@@ -61,10 +67,17 @@ CapturedKey capture_hotkey(std::string_view keysym, unsigned state) {
   const auto key = key_part(utf8::ascii_lower(keysym));
   if (!key) return {Action::cancel, {}};
   std::string hotkey;
-  if (state & 1u) hotkey += "shift+";
-  if (state & 4u) hotkey += "ctrl+";
-  if (state & (8u | 128u)) hotkey += "alt+";
-  return {Action::store, hotkey + *key};
+  if (state & kShift) hotkey += "shift+";
+  if (state & kControl) hotkey += "ctrl+";
+  if (state & kMod1) hotkey += "alt+";
+  const bool function_key = key->size() > 1 && (*key)[0] == 'f' && is_ascii_digit((*key)[1]);
+  const bool typing_key = !function_key && !(state & (kControl | kMod1));
+  return {global && typing_key ? Action::refuse : Action::store, hotkey + *key};
+}
+
+bool is_global_hotkey(std::string_view config_key) {
+  return config_key == cfg::HOTKEY_TOGGLE.name || config_key == cfg::HOTKEY_SELECT.name ||
+         config_key == cfg::HOTKEY_RANGE_MARK.name;
 }
 
 std::optional<std::string> check_hotkey_conflict(const Config& config, std::string_view changed_key,

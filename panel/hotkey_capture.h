@@ -20,15 +20,20 @@ struct HotkeyDef {
 const std::vector<HotkeyDef>& hotkey_defs();
 
 struct CapturedKey {
-  enum class Action { cancel, ignore, store };
+  enum class Action { cancel, ignore, refuse, store };
   Action action;
-  std::string hotkey;  // set for store
+  std::string hotkey;  // set for store and refuse
 };
 
-// One key press while a row listens: the toolkit's key name and its modifier state (Shift 1, Control 4, Alt 8
-// or 128). Escape and unsupported keys cancel, lone modifier keys are ignored, anything else is stored as the
-// held modifiers in the order shift, ctrl, alt and the key name, joined by "+".
-CapturedKey capture_hotkey(std::string_view keysym, unsigned state);
+// One key press while a row listens: the toolkit's key name and its X modifier state (Shift 1, Control 4, Alt is
+// Mod1 8 only: Mod5 is AltGr). Escape and unsupported keys cancel; modifier and lock keys pressed alone are
+// ignored; anything else is the held modifiers in the order shift, ctrl, alt and the key name, joined by "+".
+// A `global` row (one the keyboard hook watches everywhere) refuses a typing key without Ctrl or Alt, which would
+// fire on every keystroke.
+CapturedKey capture_hotkey(std::string_view keysym, unsigned state, bool global);
+
+// Rows 1 to 3, the hotkeys the keyboard hook matches in every application.
+bool is_global_hotkey(std::string_view config_key);
 
 // The display name of the first row other than `changed_key` whose current value equals `value`.
 std::optional<std::string> check_hotkey_conflict(const Config& config, std::string_view changed_key,

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 #include "common/utf8.h"
 #include "panel/hotkey_capture.h"
@@ -27,6 +28,8 @@ constexpr Colours kConflict{"#e53935", "#ffebee"};
 // binding. The body is fixed text; the command and the event fields arrive as list elements.
 constexpr const char* kSwallowProc = "::qv_swallow_key";
 constexpr const char* kSwallowBody = "{*}$args\nreturn -code break";
+// Put first on every widget of the window while a row listens: the key reaches no entry or button before it.
+constexpr const char* kCaptureTag = "QvHotkeyCapture";
 
 }  // namespace
 
@@ -40,6 +43,7 @@ HotkeyRows::HotkeyRows(tk::Interp& tk, tk::CommandSet& commands, Config& config,
       _on_hotkey_capture(args[0], static_cast<unsigned>(std::strtoul(args[1].c_str(), nullptr, 10)));
     return std::string();
   }));
+  tk_.call({"bind", kCaptureTag, "<KeyPress>", Arg{kSwallowProc, capture_command_, "%K", "%s"}});
   for (size_t i = 0; i < hotkey_defs().size(); ++i) _make_hotkey_row(parent, i);
 }
 
@@ -72,13 +76,36 @@ void HotkeyRows::show_button(const Row& row, const std::string& text, const char
   tk_.call({row.button, "configure", "-text", text, "-foreground", fg, "-background", bg});
 }
 
-void HotkeyRows::show_conflict(const Row& row, const std::optional<std::string>& name) {
-  if (!name) {
+void HotkeyRows::show_conflict(const Row& row, const std::optional<std::string>& text) {
+  if (!text) {
     tk_.call({"pack", "forget", row.conflict});
     return;
   }
-  tk_.call({row.conflict, "configure", "-text", "与「" + *name + "」冲突!"});
+  tk_.call({row.conflict, "configure", "-text", *text});
   tk_.call({"pack", row.conflict, "-side", "right", "-padx", Arg{0, 4}});
+}
+
+// Every widget of the window, the window itself first.
+std::vector<std::string> HotkeyRows::window_widgets() {
+  std::vector<std::string> out{window_};
+  for (size_t i = 0; i < out.size(); ++i) {
+    std::istringstream children(tk_.call({"winfo", "children", out[i]}));
+    for (std::string child; children >> child;) out.push_back(child);
+  }
+  return out;
+}
+
+void HotkeyRows::set_capture_tag(bool on) {
+  for (const auto& widget : window_widgets()) {
+    const auto tags = tk_.eval({"bindtags", widget});
+    if (!tags.ok) continue;
+    std::vector<std::string> list;
+    std::istringstream words(tags.value);  // tag names here never hold blanks
+    for (std::string tag; words >> tag;)
+      if (tag != kCaptureTag) list.push_back(tag);
+    if (on) list.insert(list.begin(), kCaptureTag);
+    tk_.eval({"bindtags", widget, Arg::list(list)});
+  }
 }
 
 void HotkeyRows::_enter_listening_mode(size_t row) {
@@ -86,7 +113,7 @@ void HotkeyRows::_enter_listening_mode(size_t row) {
   _active_hotkey_info = row;
   show_button(rows_[row], "按下快捷键...", kListening.fg, kListening.bg);
   tk_.call({rows_[row].conflict, "configure", "-text", ""});
-  tk_.call({"bind", window_, "<KeyPress>", Arg{kSwallowProc, capture_command_, "%K", "%s"}});
+  set_capture_tag(true);
   tk_.call({"focus", window_});
 }
 
@@ -98,22 +125,38 @@ void HotkeyRows::_cancel_active_capture() {
 }
 
 void HotkeyRows::stop_listening() {
-  tk_.call({"bind", window_, "<KeyPress>", ""});
+  set_capture_tag(false);
   _active_hotkey_info.reset();
+}
+
+bool HotkeyRows::listening() const { return _active_hotkey_info.has_value(); }
+
+void HotkeyRows::show_stored() {
+  _cancel_active_capture();
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    rows_[i].value = config_.get(hotkey_defs()[i].key);
+    show_button(rows_[i], utf8::ascii_upper(rows_[i].value), kNormal.fg, kNormal.bg);
+    show_conflict(rows_[i], std::nullopt);
+  }
 }
 
 void HotkeyRows::_on_hotkey_capture(const std::string& keysym, unsigned state) {
   if (!_active_hotkey_info) return;
-  const auto captured = capture_hotkey(keysym, state);
+  const HotkeyDef& def = hotkey_defs()[*_active_hotkey_info];
+  Row& row = rows_[*_active_hotkey_info];
+  const auto captured = capture_hotkey(keysym, state, is_global_hotkey(def.key.name));
   if (captured.action == CapturedKey::Action::ignore) return;
   if (captured.action == CapturedKey::Action::cancel) {
     _cancel_active_capture();
     return;
   }
-  const HotkeyDef& def = hotkey_defs()[*_active_hotkey_info];
-  Row& row = rows_[*_active_hotkey_info];
+  if (captured.action == CapturedKey::Action::refuse) {
+    // Nothing is stored and the row keeps listening for a key with Ctrl or Alt.
+    show_conflict(row, "单键「" + utf8::ascii_upper(captured.hotkey) + "」会干扰打字!");
+    return;
+  }
   const auto conflict = check_hotkey_conflict(config_, def.key.name, captured.hotkey);
-  show_conflict(row, conflict);
+  show_conflict(row, conflict ? std::optional<std::string>("与「" + *conflict + "」冲突!") : std::nullopt);
   const Colours look = conflict ? kConflict : kNormal;
   show_button(row, utf8::ascii_upper(captured.hotkey), look.fg, look.bg);
   row.value = captured.hotkey;

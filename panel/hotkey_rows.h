@@ -21,6 +21,9 @@ class HotkeyRows {
   void _enter_listening_mode(size_t row);
   void _cancel_active_capture();
   void _on_hotkey_capture(const std::string& keysym, unsigned state);
+  bool listening() const;
+  // After the settings were restored: every row idle, showing its stored string, with no warning.
+  void show_stored();
 
  private:
   struct Row {
@@ -31,8 +34,11 @@ class HotkeyRows {
 
   void _make_hotkey_row(const std::string& parent, size_t index);
   void show_button(const Row& row, const std::string& text, const char* fg, const char* bg);
-  void show_conflict(const Row& row, const std::optional<std::string>& name);
+  // The row's warning, hidden when none.
+  void show_conflict(const Row& row, const std::optional<std::string>& text);
   void stop_listening();
+  std::vector<std::string> window_widgets();
+  void set_capture_tag(bool on);
 
   tk::Interp& tk_;
   tk::CommandSet& commands_;

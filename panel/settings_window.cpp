@@ -61,6 +61,8 @@ std::string selected_colour(const std::string& fg) {
   return kColours[0].value;
 }
 
+std::string pathway_choice(const std::string& pathway) { return pathway == "mymemory" ? "mymemory" : "youdao"; }
+
 std::string domain_label(const std::string& value) {
   for (const auto& d : kDomains)
     if (value == d.value) return d.label;
@@ -93,6 +95,7 @@ class SettingsView {
   void build_about_section();
 
   void _change_translation_pathway(const std::string& pathway);
+  void use_pathway(const std::string& pathway);
   void choose_domain(const std::string& value);
   void choose_preset(const std::string& key);
   void apply_typed_size();
@@ -104,6 +107,8 @@ class SettingsView {
   void close();
   void save() { config_.save_user_config(); }
 
+  void show_all_rows();
+  void show_domain();
   void show_size();
   void show_total();
   void show_extension();
@@ -312,16 +317,15 @@ std::string SettingsView::ok_button(const std::string& path, std::function<void(
 
 void SettingsView::build_translation_section() {
   section("翻译设置");
-  const std::string pathway = config_.get(cfg::TRANSLATION_PATHWAY) == "mymemory" ? "mymemory" : "youdao";
   pathway_ = std::make_unique<SegButtons>(tk_, commands_, row("pathway", "翻译通路", true),
-                                          options({{"YouD翻译", "youdao"}, {"MMY翻译", "mymemory"}}), pathway,
+                                          options({{"YouD翻译", "youdao"}, {"MMY翻译", "mymemory"}}),
+                                          pathway_choice(config_.get(cfg::TRANSLATION_PATHWAY)),
                                           [this](const std::string& v) { _change_translation_pathway(v); });
 
   const std::string ctl = row("domain", "翻译领域", false);
   domain_button_ = ctl + ".menu";
   const std::string menu = domain_button_ + ".m";
-  const std::string label = domain_label(config_.get(cfg::YOUDAO_DOMAIN));
-  tk_.call({"menubutton", domain_button_, "-text", label, "-font", yahei(9), "-width", 6, "-foreground", kTEXT,
+  tk_.call({"menubutton", domain_button_, "-font", yahei(9), "-width", 6, "-foreground", kTEXT,
             "-background", kINPUT, "-activebackground", kACCENT, "-highlightthickness", 0, "-relief", "flat",
             "-indicatoron", 1, "-cursor", "hand2", "-menu", menu});
   tk_.call({"menu", menu, "-tearoff", 0, "-font", yahei(9), "-activebackground", kACCENT});
@@ -329,7 +333,7 @@ void SettingsView::build_translation_section() {
     tk_.call({menu, "add", "radiobutton", "-label", d.label, "-value", d.label, "-variable", kDomainVar,
               "-command", commands_.add([this, value = std::string(d.value)] { choose_domain(value); })});
   }
-  tk_.call({"set", kDomainVar, label});
+  show_domain();
   tk_.call({"pack", domain_button_});
 }
 
@@ -443,6 +447,11 @@ void SettingsView::_change_translation_pathway(const std::string& pathway) {
   config_.set(cfg::TRANSLATION_PATHWAY, pathway);
   config_.set(cfg::TRANSLATION_SERVICE, pathway);
   save();
+  use_pathway(pathway);
+}
+
+// The translator and the main window's pathway line follow the pathway at once.
+void SettingsView::use_pathway(const std::string& pathway) {
   if (TextTranslator* translator = host_.translator()) {
     translator->service_name = pathway;
     translator->_init_translator();
@@ -452,8 +461,14 @@ void SettingsView::_change_translation_pathway(const std::string& pathway) {
 
 void SettingsView::choose_domain(const std::string& value) {
   config_.set(cfg::YOUDAO_DOMAIN, value);
-  tk_.call({domain_button_, "configure", "-text", domain_label(value)});
+  show_domain();
   save();
+}
+
+void SettingsView::show_domain() {
+  const std::string label = domain_label(config_.get(cfg::YOUDAO_DOMAIN));
+  tk_.call({domain_button_, "configure", "-text", label});
+  tk_.call({"set", kDomainVar, label});
 }
 
 void SettingsView::choose_preset(const std::string& key) {
@@ -495,11 +510,22 @@ void SettingsView::step_font(int delta) {
 
 void SettingsView::_restore_defaults() {
   config_.restore_defaults();
-  // Only these rows follow; the pathway, domain, range-mode and close rows, the hotkeys and the autostart box
-  // keep what they show until the window is opened again.
+  // The autostart entry is the record of autostart; the setting follows it rather than its default.
+  config_.set(cfg::AUTO_START, autostart_.is_auto_start_enabled());
+  save();
+  show_all_rows();
+  use_pathway(config_.get(cfg::TRANSLATION_PATHWAY));
+  host_.refresh_hotkey_display();
+}
+
+// Every row, the hotkeys and the autostart box brought to the current settings without running their actions.
+void SettingsView::show_all_rows() {
+  pathway_->set(pathway_choice(config_.get(cfg::TRANSLATION_PATHWAY)));
+  show_domain();
   indicator_->set(config_.get(cfg::INDICATOR_MODE));
   preset_->set(config_.get(cfg::RANGE_MODE));
   show_size();
+  extend_->set(config_.get(cfg::RANGE_EXTEND_MODE));
   show_extension();
   show_font();
   colour_->set(selected_colour(config_.get(cfg::TOOLTIP_FG)));
@@ -507,6 +533,9 @@ void SettingsView::_restore_defaults() {
   display_->set(config_.get(cfg::DISPLAY_MODE));
   mask_->set(config_.get(cfg::MASK_BG_COLOR));
   interact_->set(config_.get(cfg::RANGE_INTERACT_MODE));
+  close_action_->set(config_.get(cfg::CLOSE_BUTTON_ACTION));
+  hotkeys_->show_stored();
+  tk_.call({"set", kAutostartVar, autostart_.is_auto_start_enabled() ? 1 : 0});
 }
 
 void SettingsView::toggle_autostart() {

@@ -10,14 +10,19 @@
 namespace qv::platform {
 namespace {
 
+constexpr const char* kNoConfigFolder = "找不到用户配置文件夹";
+
 std::filesystem::path config_home() {
-  // A relative XDG_CONFIG_HOME is invalid by the base-directory rules and is ignored.
+  // Relative folders are invalid by the base-directory rules and are ignored.
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return xdg;
   const char* home = std::getenv("HOME");
-  if (home && *home) return std::filesystem::path(home) / ".config";
+  if (home && *home && std::filesystem::path(home).is_absolute()) return std::filesystem::path(home) / ".config";
   return {};
 }
+
+// A line break would end the Exec line early for many desktop-entry readers, whatever the escaping.
+bool has_line_break(const std::string& s) { return s.find_first_of("\n\r") != std::string::npos; }
 
 // Whole-argument quoting: inside double quotes, '"', '`', '$' and '\' take a backslash.
 std::string quote_argument(const std::string& arg) {
@@ -87,11 +92,15 @@ bool write_autostart_entry(const std::string& name, const std::filesystem::path&
   const auto path = autostart_entry_path(name);
   // A desktop entry is UTF-8 only; a path that is not would give an entry no session starts.
   if (path.empty() || executable.empty()) {
-    error = path.empty() ? "找不到用户配置文件夹" : "找不到程序文件";
+    error = path.empty() ? kNoConfigFolder : "找不到程序文件";
     return false;
   }
   if (!utf8::valid(executable.string()) || !utf8::valid(path.string())) {
     error = "路径不是有效的 UTF-8";
+    return false;
+  }
+  if (has_line_break(executable.string()) || has_line_break(path.string())) {
+    error = "路径中含有换行符";
     return false;
   }
   try {
@@ -105,7 +114,10 @@ bool write_autostart_entry(const std::string& name, const std::filesystem::path&
 
 bool remove_autostart_entry(const std::string& name, std::string& error) {
   const auto path = autostart_entry_path(name);
-  if (path.empty()) return true;
+  if (path.empty()) {
+    error = kNoConfigFolder;
+    return false;
+  }
   std::error_code ec;
   std::filesystem::remove(path, ec);
   if (!ec) return true;

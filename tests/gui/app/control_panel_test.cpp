@@ -132,6 +132,28 @@ TEST_F(PanelTest, GearOpensTheSettingsWindow) {
   EXPECT_EQ(tk_->call({"wm", "title", ".settings"}), "⚙ 设置");
 }
 
+TEST_F(PanelTest, RestoringTheDefaultsInTheSettingsWindowRelabelsTheMainWindow) {
+  const std::string body = ".settings.scroll.body";
+  auto held_label = [&](const std::string& button) {
+    tk_->call({"event", "generate", button, "<ButtonPress-1>"});
+    const std::string text = get(button, "-text");
+    tk_->call({"event", "generate", button, "<ButtonRelease-1>"});
+    return text;
+  };
+  tk_->call({".foot.gear", "invoke"});
+  tk_->call({"update"});
+  tk_->call({body + ".pathway.ctl.b1", "invoke"});
+  tk_->call({body + ".hk1.btn", "invoke"});
+  tk_->call({"event", "generate", ".settings", "<KeyPress>", "-keysym", "F8"});
+  ASSERT_EQ(get(".card.service", "-text"), "翻译通路: MMY翻译");
+  ASSERT_EQ(held_label(".row1.toggle"), "F8");
+
+  tk_->call({".settings.bottom.restore", "invoke"});
+  EXPECT_EQ(get(".card.service", "-text"), "翻译通路: YouD翻译");
+  EXPECT_EQ(held_label(".row1.toggle"), "ALT+1");
+  EXPECT_EQ(held_label(".row2.ss"), "ALT+2") << "was ctrl+f9";
+}
+
 TEST_F(PanelTest, MinimalButtonTint) {
   panel_->_update_minimal_btn(true);
   EXPECT_EQ(get(".hdr.minimal", "-foreground"), "#ffffff");

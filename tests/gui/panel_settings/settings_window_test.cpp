@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
 
+#include "common/utf8.h"
 #include "panel/autostart.h"
+#include "panel/hotkey_capture.h"
 #include "tests/support/process.h"
 #include "translation/text_translator.h"
 
@@ -27,9 +30,13 @@ class FakeHost : public SettingsHost {
       : config_(dir / "settings.json"), translator_(config_, Provisioning{}, dir), resources_(dir / "resources") {}
   Config& config() override { return config_; }
   TextTranslator* translator() override { return &translator_; }
-  void refresh_pathway_line() override { ++pathway_refreshes; }
+  void refresh_pathway_line() override {
+    ++pathway_refreshes;
+    pathway_at_refresh = config_.get(cfg::TRANSLATION_PATHWAY);
+  }
   void refresh_hotkey_display() override {
     ++hotkey_refreshes;
+    toggle_at_refresh = config_.get(cfg::HOTKEY_TOGGLE);
     if (fail_refresh) throw std::runtime_error("no float to bind");
   }
   fs::path resource_dir() const override { return resources_; }
@@ -38,6 +45,7 @@ class FakeHost : public SettingsHost {
   TextTranslator translator_;
   fs::path resources_;
   int pathway_refreshes = 0, hotkey_refreshes = 0;
+  std::string pathway_at_refresh, toggle_at_refresh;
   bool fail_refresh = false;
 };
 
@@ -294,31 +302,165 @@ TEST_F(SettingsWindowTest, FontSizeStaysWithinItsLimitsAndAlwaysSaves) {
   EXPECT_EQ(saved(cfg::TOOLTIP_FONT_SIZE), 14);
 }
 
-TEST_F(SettingsWindowTest, RestoreDefaultsRefreshesOnlyTheRestoredRows) {
+TEST_F(SettingsWindowTest, RestoreDefaultsBringsEveryRowAndTheTranslatorToTheRestoredSettings) {
   config().set(cfg::RANGE_CAPTURE_WIDTH, 800);
   config().set(cfg::RANGE_MODE, "custom");
   config().set(cfg::TOOLTIP_FONT_SIZE, 13);
   config().set(cfg::MASK_BG_COLOR, "blue");
   config().set(cfg::RANGE_EXTEND_MODE, "smart");
+  config().set(cfg::YOUDAO_DOMAIN, "finance");
+  config().set(cfg::SMART_EXTEND_PX, 60);
   open();
   invoke(ctl("pathway", "b1"));
+  invoke(ctl("close", "b1"));
   invoke(ctl("colour", "b1"));
+  invoke(kBody + ".autostart");  // the entry now exists: the restored AUTO_START follows it
+  invoke(hk(1, "btn"));
+  press("F8");
+  invoke(hk(12, "btn"));
+  press("q", 8);  // conflicts with row 8
+  ASSERT_EQ(config().get(cfg::HOTKEY_TOGGLE), "f8");
+  ASSERT_EQ(host_->translator_.service_name, "mymemory");
+  const int pathway_refreshes = host_->pathway_refreshes, hotkey_refreshes = host_->hotkey_refreshes;
+
   invoke(".settings.bottom.restore");
-  EXPECT_EQ(config().get(cfg::RANGE_CAPTURE_WIDTH), 400);
-  EXPECT_EQ(tk_->call({ctl("size", "w"), "get"}), "400");
-  EXPECT_EQ(tk_->call({ctl("size", "h"), "get"}), "300");
-  EXPECT_EQ(get(ctl("size", "label"), "-text"), "400×300");
-  EXPECT_EQ(selected("preset"), 2);
-  EXPECT_EQ(get(ctl("font", "size"), "-text"), "10");
-  EXPECT_EQ(get(ctl("font", "preview"), "-foreground"), "#E53935");
-  EXPECT_EQ(selected("colour"), 0);
-  EXPECT_EQ(selected("mask"), 0);
-  EXPECT_EQ(saved(cfg::RANGE_CAPTURE_WIDTH), 400);
-  // These keep what they showed until the window is opened again.
-  EXPECT_EQ(selected("pathway"), 1);
-  EXPECT_EQ(selected("extend"), 1);
-  EXPECT_EQ(config().get(cfg::RANGE_EXTEND_MODE), "fixed");
-  EXPECT_EQ(host_->translator_.service_name, "mymemory") << "the translator keeps its service";
+
+  struct SegRow {
+    const char* row;
+    const char* key;
+    std::vector<std::string> values;  // in button order
+  };
+  const SegRow rows[] = {
+      {"pathway", "TRANSLATION_PATHWAY", {"youdao", "mymemory"}},
+      {"indicator", "INDICATOR_MODE", {"spinner", "dots", "silent"}},
+      {"preset", "RANGE_MODE", {"word", "small", "medium", "large", "custom"}},
+      {"extend", "RANGE_EXTEND_MODE", {"fixed", "smart"}},
+      {"colour", "TOOLTIP_FG", {"#E53935", "#2196F3", "#FF69B4"}},
+      {"position", "RESULT_POSITION", {"right", "upper", "overlay"}},
+      {"display", "DISPLAY_MODE", {"transparent", "mask"}},
+      {"mask", "MASK_BG_COLOR", {"black", "lightgray", "lightblue", "blue"}},
+      {"interact", "RANGE_INTERACT_MODE", {"auto", "highlight", "dot"}},
+      {"close", "CLOSE_BUTTON_ACTION", {"minimize", "exit"}},
+  };
+  for (const auto& r : rows) {
+    const std::string value = std::get<std::string>(*config().get_value(r.key));
+    const auto it = std::find(r.values.begin(), r.values.end(), value);
+    ASSERT_NE(it, r.values.end()) << r.row << " holds " << value;
+    EXPECT_EQ(selected(r.row), it - r.values.begin()) << r.row << " shows " << value;
+  }
+  const int width = config().get(cfg::RANGE_CAPTURE_WIDTH), height = config().get(cfg::RANGE_CAPTURE_HEIGHT);
+  const int extension = config().get(cfg::SMART_EXTEND_PX);
+  EXPECT_EQ(tk_->call({ctl("size", "w"), "get"}), std::to_string(width));
+  EXPECT_EQ(tk_->call({ctl("size", "h"), "get"}), std::to_string(height));
+  EXPECT_EQ(get(ctl("size", "label"), "-text"), std::to_string(width) + "×" + std::to_string(height));
+  EXPECT_EQ(tk_->call({ctl("extension", "value"), "get"}), std::to_string(extension));
+  EXPECT_EQ(get(ctl("extension", "total"), "-text"), "总宽" + std::to_string(width + 2 * extension) + "px");
+  EXPECT_EQ(get(ctl("font", "size"), "-text"), std::to_string(config().get(cfg::TOOLTIP_FONT_SIZE)));
+  EXPECT_EQ(get(ctl("font", "preview"), "-foreground"), config().get(cfg::TOOLTIP_FG));
+  EXPECT_EQ(get(ctl("domain", "menu"), "-text"), "通用");
+  EXPECT_EQ(config().get(cfg::YOUDAO_DOMAIN), "general");
+  for (int i = 0; i < 19; ++i) {
+    const HotkeyDef& def = hotkey_defs()[static_cast<size_t>(i)];
+    EXPECT_EQ(get(hk(i + 1, "btn"), "-text"), utf8::ascii_upper(config().get(def.key))) << def.display_name;
+    EXPECT_EQ(get(hk(i + 1, "btn"), "-foreground"), "#4a90d9") << def.display_name;
+    EXPECT_EQ(tk_->call({"winfo", "ismapped", hk(i + 1, "conflict")}), "0") << def.display_name;
+  }
+  EXPECT_EQ(tk_->call({"set", "::qv_settings_autostart"}), "1");
+  EXPECT_TRUE(config().get(cfg::AUTO_START)) << "read from the autostart entry, not reset";
+  EXPECT_TRUE(saved(cfg::AUTO_START));
+  EXPECT_EQ(saved(cfg::HOTKEY_TOGGLE), "alt+1");
+
+  // The translator and the main window follow, and saw the restored values when they were told.
+  EXPECT_EQ(host_->translator_.service_name, "youdao");
+  EXPECT_EQ(host_->pathway_refreshes, pathway_refreshes + 1);
+  EXPECT_EQ(host_->hotkey_refreshes, hotkey_refreshes + 1);
+  EXPECT_EQ(host_->toggle_at_refresh, "alt+1");
+  EXPECT_EQ(host_->pathway_at_refresh, "youdao");
+
+  // A cancelled capture puts back the restored string, not the one captured before.
+  invoke(hk(1, "btn"));
+  press("Escape");
+  EXPECT_EQ(get(hk(1, "btn"), "-text"), "ALT+1");
+  EXPECT_EQ(config().get(cfg::HOTKEY_TOGGLE), "alt+1");
+}
+
+TEST_F(SettingsWindowTest, RestoreDefaultsWithoutAnAutostartEntryLeavesItOff) {
+  config().set(cfg::AUTO_START, true);  // stale: no entry exists
+  open();
+  invoke(".settings.bottom.restore");
+  EXPECT_FALSE(config().get(cfg::AUTO_START));
+  EXPECT_EQ(tk_->call({"set", "::qv_settings_autostart"}), "0");
+  EXPECT_FALSE(fs::exists(dir_ / "xdg" / "autostart" / "QuorvantisTranslate.desktop")) << "the entry is not touched";
+}
+
+TEST_F(SettingsWindowTest, KeysDuringCaptureReachNoOtherWidget) {
+  open();
+  const std::string extension_entry = ctl("extension", "value");
+  auto real_key = [&](const char* keys) {
+    test::run_capture({"xdotool", "key", keys});
+    pump(150);
+  };
+  struct Case {
+    int row;
+    const char* keys;
+    const char* key;
+    const char* stored;   // the row's setting afterwards
+    const char* refusal;  // the row's warning when the key was refused, and it keeps listening
+  };
+  const Case cases[] = {
+      {1, "5", "HOTKEY_TOGGLE", "alt+1", "单键「5」会干扰打字!"},  // it would fire on every keystroke
+      {2, "space", "HOTKEY_SELECT", "alt+2", "单键「SPACE」会干扰打字!"},
+      {12, "k", "HOTKEY_SS_RECT", "k", nullptr},  // a float's tool key may be a single key
+  };
+  for (const auto& c : cases) {
+    invoke(hk(c.row, "btn"));
+    // The user clicks into an entry while the row listens, then types.
+    tk_->call({"focus", "-force", extension_entry});
+    settle();
+    real_key(c.keys);
+    EXPECT_EQ(tk_->call({extension_entry, "get"}), "120") << c.keys << " leaked into the entry";
+    EXPECT_EQ(std::get<std::string>(*config().get_value(c.key)), c.stored) << c.keys;
+    EXPECT_EQ(saved(c.key), c.stored) << c.keys;
+    EXPECT_EQ(get(hk(c.row, "btn"), "-text") == "按下快捷键...", c.refusal != nullptr) << c.keys;
+    if (c.refusal) {
+      EXPECT_EQ(tk_->call({"winfo", "ismapped", hk(c.row, "conflict")}), "1") << c.keys;
+      EXPECT_EQ(get(hk(c.row, "conflict"), "-text"), c.refusal);
+      EXPECT_EQ(get(hk(c.row, "conflict"), "-foreground"), "#e53935");
+      press("Escape");
+    }
+  }
+  // With a modifier the global row takes it.
+  invoke(hk(1, "btn"));
+  tk_->call({"focus", "-force", extension_entry});
+  settle();
+  real_key("alt+5");
+  EXPECT_EQ(config().get(cfg::HOTKEY_TOGGLE), "alt+5");
+  EXPECT_EQ(tk_->call({extension_entry, "get"}), "120");
+
+  // Once no row listens the entry takes keys again.
+  tk_->call({"focus", "-force", extension_entry});
+  tk_->call({extension_entry, "icursor", "end"});
+  settle();
+  real_key("7");
+  EXPECT_EQ(tk_->call({extension_entry, "get"}), "1207");
+}
+
+TEST_F(SettingsWindowTest, X11ModifierKeysAloneKeepTheRowListening) {
+  open();
+  invoke(hk(12, "btn"));
+  tk_->call({"focus", "-force", ".settings"});
+  settle();
+  for (const char* key : {"Super_L", "Super_R", "ISO_Level3_Shift", "Caps_Lock", "Caps_Lock", "Num_Lock",
+                          "Num_Lock", "Hyper_L"}) {
+    test::run_capture({"xdotool", "key", key});
+    pump(100);
+    EXPECT_EQ(get(hk(12, "btn"), "-text"), "按下快捷键...") << key;
+    EXPECT_EQ(config().get(cfg::HOTKEY_SS_RECT), "alt+r") << key;
+  }
+  // AltGr held with a letter is no Alt.
+  test::run_capture({"xdotool", "key", "ISO_Level3_Shift+a"});
+  for (int i = 0; i < 50 && config().get(cfg::HOTKEY_SS_RECT) == "alt+r"; ++i) pump(10);
+  EXPECT_EQ(config().get(cfg::HOTKEY_SS_RECT), "a");
 }
 
 TEST_F(SettingsWindowTest, HotkeyCaptureStoresShowsAndRefreshes) {
@@ -389,7 +531,10 @@ TEST_F(SettingsWindowTest, OneRowListensAtATimeAndKeysGoNoFurther) {
   EXPECT_EQ(get(hk(1, "btn"), "-text"), "ALT+1");
   EXPECT_EQ(get(hk(2, "btn"), "-text"), "按下快捷键...");
   press("Tab");
-  EXPECT_EQ(config().get(cfg::HOTKEY_SELECT), "tab");
+  EXPECT_EQ(config().get(cfg::HOTKEY_SELECT), "alt+2") << "a bare Tab would fire while typing";
+  EXPECT_EQ(tk_->call({"focus"}), ".settings") << "the refused Tab moved no focus";
+  press("Tab", 8);
+  EXPECT_EQ(config().get(cfg::HOTKEY_SELECT), "alt+tab");
   EXPECT_EQ(config().get(cfg::HOTKEY_TOGGLE), "alt+1");
   EXPECT_EQ(tk_->call({"focus"}), ".settings") << "the captured Tab moved no focus";
 
@@ -399,7 +544,8 @@ TEST_F(SettingsWindowTest, OneRowListensAtATimeAndKeysGoNoFurther) {
   press("k", 4);
   EXPECT_EQ(config().get(cfg::HOTKEY_RANGE_MARK), "ctrl+k");
   EXPECT_EQ(get(hk(3, "btn"), "-text"), "CTRL+K");
-  EXPECT_EQ(tk_->call({"bind", ".settings", "<KeyPress>"}), "");
+  EXPECT_EQ(tk_->call({"bindtags", ".settings"}).find("QvHotkeyCapture"), std::string::npos);
+  EXPECT_EQ(tk_->call({"bindtags", ctl("extension", "value")}).find("QvHotkeyCapture"), std::string::npos);
 }
 
 TEST_F(SettingsWindowTest, RealKeyPressesCarryTheirModifiers) {

@@ -127,9 +127,35 @@ TEST_F(AutostartTest, FailuresPrintOneLineAndReturnFalse) {
   const std::string disable_out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(disable_out.rfind("[AutoStart] 禁用失败: ", 0), 0u) << disable_out;
 
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(AutoStart("/opt/\xff/q").set_auto_start(true)) << "an entry must be UTF-8";
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("[AutoStart] 启用失败: "), std::string::npos);
+  fs::remove_all(entry());
+  struct Refused {
+    const char* path;
+    const char* why;
+  };
+  const Refused refused[] = {{"/opt/\xff/q", "UTF-8"}, {"/opt/a\nb/q", "换行"}, {"/opt/a\rb/q", "换行"}};
+  for (const auto& r : refused) {
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(AutoStart(r.path).set_auto_start(true)) << r.why;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("[AutoStart] 启用失败: ", 0), 0u) << out;
+    EXPECT_NE(out.find(r.why), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(entry())) << r.why;
+  }
+}
+
+TEST_F(AutostartTest, WithoutAUsableConfigFolderEnableAndDisableFail) {
+  const std::pair<const char*, const char*> homes[] = {{nullptr, nullptr}, {"", ""}, {"rel/xdg", "rel/home"}};
+  for (const auto& [xdg, home] : homes) {
+    xdg ? ::setenv("XDG_CONFIG_HOME", xdg, 1) : ::unsetenv("XDG_CONFIG_HOME");
+    home ? ::setenv("HOME", home, 1) : ::unsetenv("HOME");
+    for (const bool enable : {true, false}) {
+      testing::internal::CaptureStdout();
+      EXPECT_FALSE(AutoStart("/bin/q").set_auto_start(enable)) << enable << " HOME=" << (home ? home : "(unset)");
+      EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                std::string("[AutoStart] ") + (enable ? "启用" : "禁用") + "失败: 找不到用户配置文件夹\n");
+    }
+    EXPECT_FALSE(AutoStart("/bin/q").is_auto_start_enabled());
+  }
 }
 
 }  // namespace
