@@ -6,6 +6,8 @@
 
 #include "annotation/annotation_engine.h"
 #include "annotation/annotation_tools.h"
+#include "annotation/toolbar_placement.h"
+#include "common/window_stacking.h"
 
 namespace qv {
 namespace {
@@ -93,7 +95,7 @@ void SharedToolbarState::show_for(AnnotationEngine& engine) {
   }
   _shared_toolbar_engine = &engine;
   if (exists) {
-    tk_->eval({"raise", _shared_toolbar_win});
+    _keep_on_top();
     return;
   }
   _build(engine);
@@ -154,13 +156,11 @@ void SharedToolbarState::position_for(AnnotationEngine& engine) {
     _move_toolbar(_shared_toolbar_fixed_x, _shared_toolbar_fixed_y);
     return;
   }
-  int values[5];
-  const std::pair<const char*, std::string> queries[5] = {{"rootx", engine.canvas()},
-                                                          {"rooty", engine.canvas()},
-                                                          {"width", engine.canvas()},
-                                                          {"height", engine.canvas()},
-                                                          {"reqwidth", _shared_toolbar_win}};
-  for (int i = 0; i < 5; ++i) {
+  int values[6];
+  const std::pair<const char*, std::string> queries[6] = {
+      {"rootx", engine.canvas()},        {"rooty", engine.canvas()},        {"width", engine.canvas()},
+      {"height", engine.canvas()},       {"reqwidth", _shared_toolbar_win}, {"reqheight", _shared_toolbar_win}};
+  for (int i = 0; i < 6; ++i) {
     const auto r = tk_->eval({"winfo", queries[i].first, queries[i].second});
     if (!r.ok) {
       _move_toolbar(100, 100);
@@ -168,17 +168,45 @@ void SharedToolbarState::position_for(AnnotationEngine& engine) {
     }
     values[i] = std::atoi(r.value.c_str());
   }
-  const auto [fx, fy, fw, fh, tw] = values;
-  _move_toolbar(fx + std::max(0, floor_half(fw - tw)), fy + fh + 4);
+  const auto [fx, fy, fw, fh, tw, th] = values;
+  const Rect canvas{fx, fy, fw, fh};
+  const Point at = toolbar_place(canvas, tw, th, monitor_of(canvas, _monitors()));
+  _move_toolbar(at.x, at.y);
+}
+
+std::vector<Rect> SharedToolbarState::_monitors() {
+  const int w = std::atoi(tk_->eval({"winfo", "screenwidth", "."}).value.c_str());
+  const int h = std::atoi(tk_->eval({"winfo", "screenheight", "."}).value.c_str());
+  return {Rect{0, 0, w, h}};
 }
 
 void SharedToolbarState::_toolbar_topmost_loop() {
   _loop_id = 0;
   if (!toolbar_exists()) return;
-  // Override-redirect windows have no working topmost attribute: raising is how they stay on top.
-  ws_.raise_window({tk_->x_display(), tk_->x_window(_shared_toolbar_win)});
+  _keep_on_top();
   if (_shared_toolbar_engine) _shared_toolbar_engine->_position_toolbar();
   _loop_id = timers_.after(kLoopMs, [this] { _toolbar_topmost_loop(); });
+}
+
+// Override-redirect windows have no working topmost attribute: restacking is how they stay on top. Only a toolbar
+// that is not where it belongs moves, since every restack is a ConfigureNotify that can swallow a pending move.
+void SharedToolbarState::_keep_on_top() {
+  void* display = tk_->x_display();
+  const platform::NativeWindow me{display, tk_->x_window(_shared_toolbar_win)};
+  // An override-redirect window is never reparented: its screen top-level stays the same.
+  if (!toolbar_id_) toolbar_id_ = ws_.screen_toplevel(me);
+  const unsigned long id = toolbar_id_;
+  if (!id) return;
+  std::vector<std::string> paths = covers_ ? covers_() : std::vector<std::string>{};
+  for (const std::string& own : {_shared_dropdown_win, _tooltip_win})
+    if (_exists(own) && tk_->eval({"winfo", "ismapped", own}).value == "1") paths.push_back(own);
+  std::vector<unsigned long> covers;
+  for (const std::string& path : paths)
+    if (const unsigned long c = ws_.screen_toplevel({display, tk_->x_window(path)})) covers.push_back(c);
+  const auto move = keep_on_top(ws_.stack_order(display), id, covers);
+  if (!move) return;
+  if (move->sibling) ws_.restack(me, move->sibling, move->above);
+  else ws_.raise_window(me);
 }
 
 void SharedToolbarState::_on_grip_press(int x_root, int y_root) {
@@ -259,7 +287,8 @@ void SharedToolbarState::withdraw() {
 void SharedToolbarState::reshow() {
   if (!toolbar_exists()) return;
   tk_->eval({"wm", "deiconify", _shared_toolbar_win});
-  tk_->eval({"raise", _shared_toolbar_win});
+  tk_->eval({"update", "idletasks"});
+  _keep_on_top();
 }
 
 bool SharedToolbarState::contains_screen_point(int x, int y) {
@@ -289,6 +318,7 @@ void SharedToolbarState::_build(AnnotationEngine& builder) {
   tk_->eval({"wm", "overrideredirect", tb, 1});
   tk_->eval({"wm", "attributes", tb, "-topmost", 1});
   _shared_toolbar_win = tb;
+  toolbar_id_ = 0;
   const std::string bar = tb + ".bar";
   tk_->call({"frame", bar, "-background", kBarBg, "-borderwidth", 0, "-highlightthickness", 1,
              "-highlightbackground", kLine, "-highlightcolor", kLine});

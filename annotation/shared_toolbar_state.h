@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/geometry.h"
 #include "platform/window_system.h"
@@ -49,6 +50,8 @@ class SharedToolbarState {
   // Off the screen while a float is dragged, and back; the record is unchanged.
   void withdraw();
   void reshow();
+  // The program's open dialogs, menus, popups and selection overlay (Tk paths): the toolbar never rises above them.
+  void set_covers(std::function<std::vector<std::string>()> covers) { covers_ = std::move(covers); }
   // The screen point lies on the toolbar, its edges included.
   bool contains_screen_point(int x, int y);
 
@@ -105,8 +108,10 @@ class SharedToolbarState {
   std::optional<bool> _focus_in_dropdown();
   void _return_focus();
   void _toolbar_topmost_loop();
+  void _keep_on_top();
   void _move_toolbar(int x, int y);
   std::optional<Point> _toolbar_position();  // the window's real place on the screen
+  std::vector<Rect> _monitors();
   bool _exists(const std::string& path);
 
   std::shared_ptr<tk::Interp> tk_;
@@ -115,6 +120,8 @@ class SharedToolbarState {
   // Commands of the current toolbar's widgets. A destroyed toolbar's set is kept until the next one goes, since
   // the command that destroyed it may still be running.
   std::unique_ptr<tk::CommandSet> commands_, retired_commands_;
+  std::function<std::vector<std::string>()> covers_;
+  unsigned long toolbar_id_ = 0;  // the toolbar's screen top-level
   std::string color_cmd_, thickness_cmd_, dash_cmd_;
   tk::TimerId _loop_id = 0, _collapse_id = 0;
   int next_path_ = 0;

@@ -42,6 +42,7 @@ ScreenTranslatorApp::ScreenTranslatorApp(std::shared_ptr<tk::Interp> interp)
       ScreenshotParts{root_, config_, *window_system_, *recognizer_, *line_front_,
                       [](const std::string& t) { return _clean_display(t); }, *this,
                       make_annotation_binding(root_, annotation_toolbar_)});
+  annotation_toolbar_->state().set_covers([this] { return screenshot_trans_->cover_windows(); });
   panel_ = std::make_unique<ControlPanel>(root_, *this);
 
   trigger_ = std::make_unique<HoverTrigger>(config_, state_, *this, settle_timer_);

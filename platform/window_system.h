@@ -43,6 +43,14 @@ class WindowSystem {
   virtual bool set_click_through(NativeWindow w, bool on) = 0;
   // Raises the window above its siblings (override-redirect windows have no working -topmost).
   virtual void raise_window(NativeWindow w) = 0;
+  // The screen's top-level windows (the root's children, shown or not), bottom of the stacking order first. One
+  // round trip, so a loop may ask often.
+  virtual std::vector<unsigned long> stack_order(void* display) = 0;
+  // The root's child that holds the window: a window manager's frame, else Tk's wrapper; 0 when unknown.
+  virtual unsigned long screen_toplevel(NativeWindow w) = 0;
+  // Puts the window's screen top-level directly above or below `sibling` (another screen top-level), without
+  // asking a window manager: meant for the program's override-redirect windows. Failures are ignored.
+  virtual void restack(NativeWindow w, unsigned long sibling, bool above) = 0;
   // Pins the window on top as a tool window without moving, sizing or activating it; failures are ignored.
   virtual void force_topmost(NativeWindow w) = 0;
   // Opacity 0..1 through _NET_WM_WINDOW_OPACITY (shown by a compositing manager); 1 removes the property.

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <thread>
 
+#include "common/window_stacking.h"
 #include "recognition/console.h"
 #include "screenshot/float_texts.h"
 #include "screenshot/photo_image.h"
@@ -47,7 +50,69 @@ ScreenshotTranslator::~ScreenshotTranslator() {
     if (!w.empty()) _tk->eval({"destroy", w});
 }
 
-void ScreenshotTranslator::start(bool range_mark) { _selection.start(range_mark); }
+void ScreenshotTranslator::start(bool range_mark) {
+  _selection.start(range_mark);
+  _watch_covers();
+}
+
+// --- Stacking: the floats' dialogs, menus and popups stay above them -------------------------------------------
+
+std::vector<std::string> ScreenshotTranslator::cover_windows() const {
+  std::vector<std::string> covers;
+  auto add_if_shown = [&](const std::string& w) {
+    if (!w.empty() && _tk->eval({"winfo", "ismapped", w}).value == "1") covers.push_back(w);
+  };
+  add_if_shown(_selection.sel_win);
+  add_if_shown(_menu);
+  add_if_shown(_dialog);
+  for (const auto& popup : _popups) add_if_shown(popup->window());
+  // A float's own toplevels (its hints, the save dialog) belong above it.
+  for (const auto& ctx : _float_contexts) {
+    std::istringstream children(_tk->eval({"winfo", "children", ctx->win}).value);
+    for (std::string child; children >> child;)
+      if (_tk->eval({"winfo", "toplevel", child}).value == child) add_if_shown(child);
+  }
+  return covers;
+}
+
+void ScreenshotTranslator::_watch_covers() {
+  if (_cover_watch) return;
+  _cover_watch = _timers.after(0, [this] {
+    _cover_watch = 0;
+    _keep_covers_above();
+  });
+}
+
+// A window manager stacks the dialogs it manages under the override-redirect floats: while a cover is open the
+// floats go below it, and once the last one closes they come back on top in their order.
+void ScreenshotTranslator::_keep_covers_above() {
+  platform::WindowSystem& ws = _p.window_system;
+  void* display = _tk->x_display();
+  std::map<unsigned long, platform::NativeWindow> floats;
+  for (const auto& ctx : _float_contexts)
+    if (const unsigned long id = ctx->exists() ? ws.screen_toplevel(ctx->native()) : 0) floats[id] = ctx->native();
+  std::vector<unsigned long> pinned;
+  for (const auto& entry : floats) pinned.push_back(entry.first);
+  const std::vector<std::string> paths = cover_windows();
+  if (paths.empty()) {
+    if (_floats_sunk)
+      for (unsigned long id : ws.stack_order(display))
+        if (floats.count(id)) ws.raise_window(floats[id]);
+    _floats_sunk = false;
+    return;
+  }
+  std::vector<unsigned long> covers;
+  for (const std::string& path : paths)
+    if (const unsigned long id = ws.screen_toplevel({display, _tk->x_window(path)})) covers.push_back(id);
+  for (const Restack& move : sink_below_covers(ws.stack_order(display), pinned, covers)) {
+    ws.restack(floats[move.window], move.sibling, false);
+    _floats_sunk = true;
+  }
+  _cover_watch = _timers.after(20, [this] {
+    _cover_watch = 0;
+    _keep_covers_above();
+  });
+}
 
 void ScreenshotTranslator::_post(std::function<void()> fn) {
   std::weak_ptr<int> alive = _alive;
@@ -575,6 +640,7 @@ void ScreenshotTranslator::_show_ocr_popup(const std::vector<std::string>& lines
     // Dropped after the Destroy event's handler has returned: the handler belongs to the popup.
     _post([this, weak] { std::erase_if(_popups, [&](const auto& p) { return p == weak.lock(); }); });
   });
+  _watch_covers();
 }
 
 }  // namespace qv

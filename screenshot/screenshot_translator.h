@@ -90,6 +90,9 @@ class ScreenshotTranslator {
   void _on_float_focus_out(const std::string& detail);
 
   const std::vector<std::shared_ptr<OcrPopup>>& popups() const { return _popups; }
+  // The open dialogs, menus and popups of the floats and the selection overlay: windows that must lie above every
+  // float and the annotation toolbar.
+  std::vector<std::string> cover_windows() const;
   const std::string& context_menu() const { return _menu; }
   const std::string& delete_dialog() const { return _dialog; }
 
@@ -115,6 +118,8 @@ class ScreenshotTranslator {
   void _post(std::function<void()> fn);
   void _position_owner_toolbar_soon(int delay_ms);
   void _check_focus_loss();
+  void _watch_covers();
+  void _keep_covers_above();
 
   ScreenshotParts _p;
   std::shared_ptr<tk::Interp> _tk;
@@ -136,6 +141,8 @@ class ScreenshotTranslator {
   std::unique_ptr<tk::CommandSet> _menu_commands, _dialog_commands;
   int _hint_count = 0;
   tk::TimerId _focus_check = 0;
+  tk::TimerId _cover_watch = 0;
+  bool _floats_sunk = false;
   unsigned _translation_runs = 0;
 };
 

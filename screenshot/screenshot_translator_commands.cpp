@@ -78,6 +78,7 @@ void ScreenshotTranslator::_show_hint(const std::string& text, int font_size, in
              tk::Arg{"Microsoft YaHei", font_size}, "-padx", padx, "-pady", pady});
   _tk->eval({"pack", hint + ".l"});
   _tk->eval({"update", "idletasks"});
+  _watch_covers();
   auto num = [&](const char* what, const std::string& path) {
     return std::atoi(_tk->eval({"winfo", what, path}).value.c_str());
   };
@@ -139,6 +140,7 @@ void ScreenshotTranslator::_save_float_image() {
   if (!_current || _current->original_img.empty()) return;
   // The dialog runs the event loop: hold the float's image, whatever happens to the float meanwhile.
   const Image img = _current->original_img;
+  _watch_covers();  // its timer runs while the dialog waits
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};
   localtime_r(&now, &local);
@@ -224,6 +226,7 @@ void ScreenshotTranslator::_on_float_right_click(const std::string& widget, int 
                _p.window_system.take_focus(c->native());
              })});
   _tk->eval({"tk_popup", _menu, screen_x, screen_y});
+  _watch_covers();
 }
 
 void ScreenshotTranslator::_on_float_double_click(const std::string& widget, int x, int y) {
@@ -334,6 +337,7 @@ void ScreenshotTranslator::_show_delete_confirm_dialog(const std::string& win, c
   _p.window_system.raise_window({_tk->x_display(), _tk->x_window(d)});
   _tk->eval({"focus", "-force", d});
   _tk->eval({"grab", "set", d});
+  _watch_covers();
 }
 
 }  // namespace qv

@@ -389,6 +389,43 @@ void WindowSystemX11::raise_window(NativeWindow w) {
   trap.sync();
 }
 
+std::vector<unsigned long> WindowSystemX11::stack_order(void* display_ptr) {
+  Display* display = as_display(display_ptr);
+  if (!display) return {};
+  const std::vector<Window> children = children_of(display, DefaultRootWindow(display));
+  return {children.begin(), children.end()};
+}
+
+unsigned long WindowSystemX11::screen_toplevel(NativeWindow w) {
+  Display* display = as_display(w.display);
+  if (!display || !w.window) return 0;
+  ErrorTrap trap(display);
+  Window current = w.window;
+  for (int depth = 0; depth < 16; ++depth) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    const bool found = XQueryTree(display, current, &root, &parent, &children, &count);
+    if (children) XFree(children);
+    if (!found || parent == 0) break;
+    if (parent == root) return trap.sync() ? 0 : current;
+    current = parent;
+  }
+  trap.sync();
+  return 0;
+}
+
+void WindowSystemX11::restack(NativeWindow w, unsigned long sibling, bool above) {
+  Display* display = as_display(w.display);
+  const Window top = screen_toplevel(w);
+  if (!display || !top || !sibling || top == sibling) return;
+  ErrorTrap trap(display);
+  XWindowChanges changes{};
+  changes.sibling = sibling;
+  changes.stack_mode = above ? Above : Below;
+  XConfigureWindow(display, top, CWSibling | CWStackMode, &changes);
+  trap.sync();
+}
+
 void WindowSystemX11::force_topmost(NativeWindow w) {
   raise_window(w);
   Display* display = as_display(w.display);

@@ -16,6 +16,9 @@ class WindowSystemX11 final : public WindowSystem {
                          const std::function<void()>& redraw) override;
   bool set_click_through(NativeWindow w, bool on) override;
   void raise_window(NativeWindow w) override;
+  std::vector<unsigned long> stack_order(void* display) override;
+  unsigned long screen_toplevel(NativeWindow w) override;
+  void restack(NativeWindow w, unsigned long sibling, bool above) override;
   void force_topmost(NativeWindow w) override;
   bool set_opacity(NativeWindow w, double alpha) override;
   std::vector<WindowInfo> window_list(void* display) override;

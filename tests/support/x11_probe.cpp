@@ -65,6 +65,34 @@ std::vector<WindowInfo> XProbe::find_by_name(const std::string& name) {
   return found;
 }
 
+std::vector<unsigned long> XProbe::stacking() {
+  Display* d = dpy(display_);
+  std::vector<unsigned long> shown;
+  Window root, parent, *kids = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) {
+    for (unsigned i = 0; i < n; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable) shown.push_back(kids[i]);
+    }
+    if (kids) XFree(kids);
+  }
+  return shown;
+}
+
+unsigned long XProbe::top_level_of(unsigned long window) {
+  Display* d = dpy(display_);
+  for (Window w = window; w;) {
+    Window root, parent, *kids = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return 0;
+    if (kids) XFree(kids);
+    if (parent == root) return w;
+    w = parent;
+  }
+  return 0;
+}
+
 std::optional<WindowInfo> XProbe::wait_for_window(const std::string& name, int timeout_ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (std::chrono::steady_clock::now() < end) {

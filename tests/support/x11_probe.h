@@ -32,6 +32,9 @@ class XProbe {
   std::vector<std::string> mapped_top_level_names();
   // WM_CLASS as (instance, class); empty strings when unset.
   std::pair<std::string, std::string> wm_class(unsigned long window);
+  // The root's shown children, bottom of the stacking order first, and the one that holds a window.
+  std::vector<unsigned long> stacking();
+  unsigned long top_level_of(unsigned long window);
   // Pixels within `tolerance` of `rgb` on every channel.
   static int count_near(const std::vector<uint32_t>& pixels, uint32_t rgb, int tolerance);
   static int count_colour(const std::vector<uint32_t>& pixels, uint32_t rgb);

@@ -5,6 +5,7 @@
 #include "annotation/callout_geometry.h"
 #include "annotation/hit_test.h"
 #include "annotation/item_metrics.h"
+#include "annotation/toolbar_placement.h"
 #include "annotation/view_mapping.h"
 
 namespace qv {
@@ -168,6 +169,29 @@ TEST(AnnotationTools, DashStylesAndRecolourCycle) {
   }
   EXPECT_EQ(applied, (std::vector<std::string>{"#0066FF", "#9900FF", "#FF00FF", "#333333", "#FFFFFF", "#FF0000"}));
   EXPECT_EQ(next_recolor_color(false, std::string("#123456"), "#33CC33"), "#33CC33");
+}
+
+// A 700 x 34 toolbar on a 1280 x 800 monitor that starts at x 1280 (the second of two).
+TEST(ToolbarPlacement, UnderTheFloatOrAboveItButAlwaysOnItsMonitor) {
+  const Rect monitor{1280, 0, 1280, 800};
+  const struct {
+    const char* float_at;
+    Rect canvas;
+    Point at;
+  } cases[] = {
+      {"the middle", {1500, 100, 900, 300}, {1600, 404}},
+      {"the middle, narrower than the toolbar", {1500, 100, 300, 300}, {1500, 404}},
+      {"the bottom edge: flipped above", {1500, 500, 900, 300}, {1600, 462}},
+      {"just fitting below", {1500, 462, 900, 300}, {1600, 766}},
+      {"the right edge", {2300, 100, 260, 300}, {1860, 404}},
+      {"the left edge, partly off", {1200, 100, 200, 300}, {1280, 404}},
+      {"full height: kept on the monitor", {1300, 0, 900, 800}, {1400, 766}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toolbar_place(c.canvas, 700, 34, monitor), c.at) << c.float_at;
+
+  const std::vector<Rect> monitors{{0, 0, 1280, 800}, monitor};
+  EXPECT_EQ(monitor_of({1200, 100, 300, 300}, monitors), monitor) << "most of it lies on the second";
+  EXPECT_EQ(monitor_of({5000, 100, 300, 300}, monitors), monitors[0]) << "on none: the first";
 }
 
 }  // namespace

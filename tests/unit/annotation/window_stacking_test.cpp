@@ -1,0 +1,38 @@
+// Where the program's pinned windows (floats, the toolbar) go among the screen's top-levels, so that they stay on
+// top but never above the program's own dialogs, menus and popups.
+#include <gtest/gtest.h>
+
+#include "common/window_stacking.h"
+
+namespace qv {
+namespace {
+
+// Windows are named by small numbers; 1 is the toolbar, 10s are floats, 20s covers, the rest other programs'.
+TEST(WindowStacking, ToolbarRisesOnlyWhenSomethingButACoverLiesAboveIt) {
+  const struct {
+    const char* situation;
+    std::vector<unsigned long> order;
+    std::vector<unsigned long> covers;
+    std::optional<Restack> move;
+  } cases[] = {
+      {"on top already", {5, 10, 1}, {}, std::nullopt},
+      {"a second float mapped above it", {5, 10, 1, 11}, {}, Restack{1, 0, true}},
+      {"another program above it", {10, 1, 6}, {}, Restack{1, 0, true}},
+      {"directly under the float's menu", {10, 1, 20}, {20}, std::nullopt},
+      {"a float between it and a menu", {1, 10, 20}, {20}, Restack{1, 20, false}},
+      {"two covers above: under the lower", {1, 10, 20, 6, 21}, {20, 21}, Restack{1, 20, false}},
+      {"above a dialog the manager put under it", {21, 10, 1}, {21}, Restack{1, 21, false}},
+      {"not on the screen", {10, 11}, {}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keep_on_top(c.order, 1, c.covers), c.move) << c.situation;
+}
+
+TEST(WindowStacking, PinnedWindowsAboveACoverSinkBelowTheLowestCoverInTheirOrder) {
+  EXPECT_EQ(sink_below_covers({10, 20, 11, 6, 21, 12}, {10, 11, 12}, {20, 21}),
+            (std::vector<Restack>{{11, 20, false}, {12, 20, false}}));
+  EXPECT_TRUE(sink_below_covers({10, 11, 20}, {10, 11}, {20}).empty()) << "already below";
+  EXPECT_TRUE(sink_below_covers({10, 11, 6}, {10, 11}, {}).empty()) << "no cover open";
+}
+
+}  // namespace
+}  // namespace qv
