@@ -25,6 +25,7 @@ ScreenTranslatorApp::ScreenTranslatorApp(std::shared_ptr<tk::Interp> interp)
   config_.load_user_config();
   root_->call({"wm", "withdraw", "."});
   window_system_ = platform::make_window_system();
+  tk_display_ = root_->x_display();
   capture_ = std::make_unique<ScreenCapture>(config_);
   translator_ = std::make_shared<TextTranslator>(config_);
   recognizer_ = std::make_unique<Recognizer>(config_);
@@ -157,7 +158,7 @@ void ScreenTranslatorApp::_poll_ui_flags() {
 void ScreenTranslatorApp::_safe_overlay_hide() { view_->overlay().hide(); }
 
 bool ScreenTranslatorApp::over_own_window(int x, int y) const {
-  return window_system_->owns_window_at(root_->x_display(), x, y);
+  return window_system_->owns_window_at(tk_display_, x, y);
 }
 
 std::vector<std::shared_ptr<InteractLayer>> ScreenTranslatorApp::_visible_range_marks() const {
@@ -168,23 +169,7 @@ std::vector<std::shared_ptr<InteractLayer>> ScreenTranslatorApp::_visible_range_
   return shown;
 }
 
-// The grabber reads the screen over a connection of its own: Tk's unmaps must have reached the server first.
-void ScreenTranslatorApp::_flush_windows() {
-  tk::Interp::DeferScope quiet(*root_);
-  root_->call({"update"});
-}
-
-// A new hover job's point lies outside every layer (else the hook would have kept it), so whatever still shows is
-// stale and goes for good.
-bool ScreenTranslatorApp::_clear_for_grab() {
-  bool shown = view_->hide_all();
-  for (auto& l : _visible_range_marks()) {
-    l->hide();
-    shown = true;
-  }
-  if (shown) _flush_windows();
-  return shown;
-}
+bool ScreenTranslatorApp::_clear_for_grab() { return view_->clear_for_grab(_visible_range_marks()); }
 
 void ScreenTranslatorApp::_hide_range_mark_layers(bool forget) {
   std::vector<std::shared_ptr<InteractLayer>> layers;
@@ -199,14 +184,14 @@ void ScreenTranslatorApp::_hide_range_mark_layers(bool forget) {
 
 void ScreenTranslatorApp::toggle_enabled() {
   const bool now = !state_.enabled;
-  state_.enabled = now;
+  if (now) state_.enabled = true;
+  else state_.switch_off();
   root_->post([this, now] {
     if (panel_) panel_->update_status(now);
   });
   if (_minimal_mode && _mini_bar) _mini_bar->update_toggle_state(now);
   if (!now) {
     // A job under way ends on its own, but nothing of it reaches the screen.
-    state_.retire_results();
     view_->hide_all();
     _hide_range_mark_layers(true);
   }
@@ -225,26 +210,17 @@ void ScreenTranslatorApp::start_range_mark() {
 void ScreenTranslatorApp::_open_selection(bool range_mark) {
   state_.selection_open = true;
   state_.cancel_job();  // a job under way draws nothing over the selection
-  bool shown = view_->hide_all();
-  // Range marks stay: they only leave the screen while it is frozen.
-  for (auto& l : _visible_range_marks()) {
-    l->suspend();
-    _suspended_marks.push_back(l);
-    shown = true;
-  }
-  if (!shown) {
+  if (!view_->begin_freeze(_visible_range_marks())) {
     screenshot_trans_->start(range_mark);
     return;
   }
-  _flush_windows();
   // Without a compositor the windows below need a moment to repaint what the hidden ones covered.
-  timers_.after(60, [this, range_mark] { screenshot_trans_->start(range_mark); });
+  timers_.after(int(HoverView::kRepaint.count()), [this, range_mark] { screenshot_trans_->start(range_mark); });
 }
 
 void ScreenTranslatorApp::on_selection_closed() {
   state_.selection_open = false;
-  for (auto& l : _suspended_marks) l->resume();
-  _suspended_marks.clear();
+  view_->end_freeze();
   if (_minimal_mode && _mini_bar) _mini_bar->show();
 }
 

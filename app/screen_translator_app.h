@@ -78,7 +78,6 @@ class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost, public Sc
   bool _clear_for_grab();
   // UI thread: a selection freezes the screen without any hover window in it and holds hover until it ends.
   void _open_selection(bool range_mark);
-  void _flush_windows();
   void _publish_main_window();
   void _on_key_event(const platform::KeyEvent& event);
 
@@ -86,11 +85,11 @@ class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost, public Sc
   std::atomic<bool> running_{true};
   std::shared_ptr<tk::Interp> root_;
   std::unique_ptr<platform::WindowSystem> window_system_;
+  void* tk_display_ = nullptr;  // read here on the UI thread: Tk finds it only there
   std::unique_ptr<ScreenCapture> capture_;
   std::shared_ptr<TextTranslator> translator_;
   mutable std::mutex range_mark_lock_;
   std::vector<std::shared_ptr<InteractLayer>> _range_mark_layers;
-  std::vector<std::shared_ptr<InteractLayer>> _suspended_marks;  // UI thread: taken off screen for a selection
   std::unique_ptr<Recognizer> recognizer_;
   std::unique_ptr<LineTranslator> line_front_;
   std::unique_ptr<LineFrontTranslator> hover_translator_;

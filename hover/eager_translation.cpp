@@ -6,6 +6,14 @@
 
 namespace qv {
 
+EagerTranslation hover_layer_translation(BatchFn batch, CleanFn clean, const std::atomic<bool>& cancel) {
+  return {std::move(batch), std::move(clean), [&cancel] { return cancel.load(); }, {}, "[交互翻译]"};
+}
+
+EagerTranslation range_mark_translation(BatchFn batch, CleanFn clean, std::function<void()> clear_cancel) {
+  return {std::move(batch), std::move(clean), {}, std::move(clear_cancel), "[范围标记]"};
+}
+
 void run_eager_translation(const std::shared_ptr<InteractLayer>& layer, const std::vector<std::string>& texts,
                            const EagerTranslation& how) {
   if (!layer->visible() || texts.empty()) return;

@@ -1,6 +1,7 @@
 #pragma once
 // Eager translation of an interaction layer: all its lines in one batch on a thread of their own, each usable
 // result handed to the layer on the UI thread, so most are ready before the pointer gets there.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@
 namespace qv {
 
 struct EagerTranslation {
-  std::function<std::vector<std::string>(const std::vector<std::string>&)> batch;
+  std::function<std::vector<std::string>(const std::vector<std::string>&)> batch;  // "" where nothing came back
   CleanFn clean;
   // Asked before the batch and again when it returns: a set cancel drops everything. Empty: nothing cancels.
   std::function<bool()> cancelled;
@@ -20,6 +21,13 @@ struct EagerTranslation {
   std::function<void()> on_start;
   std::string tag;  // console tag of a failed batch, such as "[交互翻译]"
 };
+
+using BatchFn = std::function<std::vector<std::string>(const std::vector<std::string>&)>;
+
+// A hover layer's: a pointer move or Esc (the cancel event) before or during the batch drops it.
+EagerTranslation hover_layer_translation(BatchFn batch, CleanFn clean, const std::atomic<bool>& cancel);
+// A range mark's: clears the cancel event when it starts and never looks at it again.
+EagerTranslation range_mark_translation(BatchFn batch, CleanFn clean, std::function<void()> clear_cancel);
 
 // On the calling thread.
 void run_eager_translation(const std::shared_ptr<InteractLayer>& layer, const std::vector<std::string>& texts,

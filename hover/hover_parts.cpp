@@ -4,13 +4,12 @@
 #include <memory>
 #include <thread>
 
+#include "hover/hover_view.h"
 #include "hover/latch.h"
 
 namespace qv {
 namespace {
 
-// Without a compositor the windows below repaint what a hidden window covered only when told to.
-constexpr std::chrono::milliseconds kRepaint{60};
 constexpr std::chrono::milliseconds kClearWait{1000};
 
 }  // namespace
@@ -29,7 +28,7 @@ ClearedCapture::ClearedCapture(ScreenCapture& capture, tk::Interp& ui, std::func
 
 CaptureResult ClearedCapture::capture_around_mouse(int x, int y) {
   auto hid = std::make_shared<bool>(false);
-  if (run_on_ui(_ui, [this, hid] { *hid = _clear(); }, kClearWait) && *hid) std::this_thread::sleep_for(kRepaint);
+  if (run_on_ui(_ui, [this, hid] { *hid = _clear(); }, kClearWait) && *hid) std::this_thread::sleep_for(HoverView::kRepaint);
   return _capture.capture_around_mouse(x, y);
 }
 

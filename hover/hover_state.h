@@ -40,14 +40,21 @@ struct HoverState {
     _translate_cancel = true;
     retire_results();
   }
-  // Used by switching off: the running job finishes on its own, but shows nothing.
   void retire_results() { ++_results_epoch; }
+  // Switching off: the running job finishes on its own, but shows nothing.
+  void switch_off() {
+    enabled = false;
+    ++_switch_offs;
+    retire_results();
+  }
+  std::uint64_t switch_offs() const { return _switch_offs; }
   // Taken when a job starts; each posted display step checks it is still current before it draws.
   std::uint64_t job_ticket() const { return _results_epoch; }
   bool job_current(std::uint64_t ticket) const { return enabled && _results_epoch == ticket; }
 
  private:
   std::atomic<std::uint64_t> _results_epoch{0};
+  std::atomic<std::uint64_t> _switch_offs{0};
 };
 
 }  // namespace qv

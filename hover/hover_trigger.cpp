@@ -102,14 +102,14 @@ bool HoverTrigger::_mouse_in_app_window(int x, int y) const {
   return _host.over_own_window(x, y);
 }
 
-bool HoverTrigger::requeue_pending() {
+bool HoverTrigger::requeue_pending(bool retry_last) {
   if (!_state.enabled || _state.selection_open) return false;
   const auto point = _state._pending_position.exchange(std::nullopt);
   if (!point || _mouse_in_app_window(point->x, point->y)) return false;
   std::lock_guard lock(_settle_lock);
   const double now = _clock();
   const TriggerRecord last = _state.last_trigger.load();
-  if (point->x == last.x && point->y == last.y) return false;
+  if (!retry_last && point->x == last.x && point->y == last.y) return false;
   if (now - last.time < _config.get(cfg::COOLDOWN)) return false;
   _state.last_trigger.store({point->x, point->y, now});
   _state.translate_queue.put(*point);

@@ -56,9 +56,10 @@ class HoverTrigger {
   // program under the point.
   bool _mouse_in_app_window(int x, int y) const;
   // End of a hover job: queues the waiting counted position when hover translation is on, no selection is open,
-  // the cooldown has passed, the point is outside the program's windows and is not the last request's point (that
-  // one was just served, and its results now cover the box). The position is taken whenever it is looked at.
-  bool requeue_pending();
+  // the cooldown has passed and the point is outside the program's windows. The last request's point is queued
+  // again only when `retry_last` (its job showed nothing): otherwise it was just served and its results now cover
+  // the box. The position is taken whenever it is looked at.
+  bool requeue_pending(bool retry_last = false);
   // Cancels the pending settle timer for good (shut-down).
   void stop();
 

@@ -49,12 +49,10 @@ void HoverView::show_interact_layer(const std::vector<OverlayLine>& lines, int s
   const auto truncated = truncated_indices(lines);
   if (!truncated.empty()) timers_.after(50, [layer, truncated] { layer->mark_truncated(truncated); });
   timers_.after(100, [this, layer] {
-    EagerTranslation how{[this](const std::vector<std::string>& texts) { return translator_.translate_batch(texts); },
-                         [](const std::string& t) { return _clean_display(t); },
-                         [this] { return state_._translate_cancel.load(); },
-                         {},
-                         "[交互翻译]"};
-    start_eager_translation(layer, layer->model().line_texts(), std::move(how));
+    start_eager_translation(
+        layer, layer->model().line_texts(),
+        hover_layer_translation([this](const std::vector<std::string>& texts) { return translator_.translate_batch(texts); },
+                                [](const std::string& t) { return _clean_display(t); }, state_._translate_cancel));
   });
 }
 
@@ -69,6 +67,43 @@ bool HoverView::hide_all() {
   indicator_.hide();
   hide_layer();
   return shown;
+}
+
+}  // namespace qv
+
+namespace qv {
+
+void HoverView::_flush() {
+  tk::Interp::DeferScope quiet(*tk_);
+  tk_->call({"update"});
+}
+
+bool HoverView::clear_for_grab(const Marks& range_marks) {
+  bool shown = hide_all();
+  for (const auto& mark : range_marks) {
+    if (!mark->visible()) continue;
+    mark->hide();
+    shown = true;
+  }
+  if (shown) _flush();
+  return shown;
+}
+
+bool HoverView::begin_freeze(const Marks& range_marks) {
+  bool shown = hide_all();
+  for (const auto& mark : range_marks) {
+    if (!mark->visible()) continue;
+    mark->suspend();
+    frozen_.push_back(mark);
+    shown = true;
+  }
+  if (shown) _flush();
+  return shown;
+}
+
+void HoverView::end_freeze() {
+  for (const auto& mark : frozen_) mark->resume();
+  frozen_.clear();
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 // The UI side of hover translation: the result window, the stage indicator and the hover interaction layer, as
 // the hover worker drives them, and the eager translation of each new layer.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,10 +41,23 @@ class HoverView : public HoverDisplay {
   void show_translate_idle() override;
   void update_stats(const std::string& stats) override;
 
+  using Marks = std::vector<std::shared_ptr<InteractLayer>>;
+  // Without a compositor the windows below repaint what a hidden window covered only when told to: a grab waits
+  // this long after hiding.
+  static constexpr std::chrono::milliseconds kRepaint{60};
+
   // UI thread. Hides the hover layer.
   void hide_layer();
   // Hides the result window, the hover layer and the indicator; true when one of them was on screen.
   bool hide_all();
+  // Before a hover grab: every hover window and the range marks go for good (the new job's point lies outside
+  // them all, or the mouse hook would have kept it). True when one was on screen: the windows below need a moment
+  // to repaint before the grab.
+  bool clear_for_grab(const Marks& range_marks);
+  // Before a selection freezes the screen: the hover windows go for good, the range marks only until
+  // `end_freeze`. True as above.
+  bool begin_freeze(const Marks& range_marks);
+  void end_freeze();
 
   // Any thread.
   std::shared_ptr<InteractLayer> interact_layer() const { return layer_.load(); }
@@ -59,7 +73,11 @@ class HoverView : public HoverDisplay {
   HoverPanel panel_;
   HoverOverlay overlay_;
   StageIndicator indicator_;
+  // The grabber reads the screen over a connection of its own: Tk's unmaps must have reached the server first.
+  void _flush();
+
   SharedValue<std::shared_ptr<InteractLayer>> layer_;
+  Marks frozen_;
   tk::TimerSet timers_;
 };
 

@@ -50,20 +50,21 @@ void HoverWorker::_turn(std::chrono::milliseconds wait) {
   if (!request) return;
   // Requests that were queued before a switch-off or a selection opened are dropped unseen.
   if (!p_.state.enabled || p_.state.selection_open) return;
-  _job(*request);
-  _end_of_job();
+  const std::uint64_t ticket = p_.state.job_ticket(), offs = p_.state.switch_offs();
+  _job(*request, ticket);
+  // A job switched off and on meanwhile showed nothing: the pointer still resting on its point is served again.
+  _end_of_job(p_.state.switch_offs() != offs);
 }
 
-void HoverWorker::_end_of_job() {
+void HoverWorker::_end_of_job(bool retry_last) {
   p_.display.post([this] { p_.display.hide_indicator(); });
-  if (p_.trigger.requeue_pending()) return;
+  if (p_.trigger.requeue_pending(retry_last)) return;
   p_.display.post([this] { p_.display.show_translate_idle(); });
-  if (p_.trigger.requeue_pending()) p_.display.post([this] { p_.display.show_recognizing(); });
+  if (p_.trigger.requeue_pending(retry_last)) p_.display.post([this] { p_.display.show_recognizing(); });
 }
 
-void HoverWorker::_job(Point p) {
+void HoverWorker::_job(Point p, std::uint64_t ticket) {
   std::cout << "[翻译工作线程] 开始处理: mouse=(" << p.x << "," << p.y << "), enabled=True" << std::endl;
-  const std::uint64_t ticket = p_.state.job_ticket();
   p_.display.post([this] { p_.display.show_recognizing(); });
   Outcome out;
   bool keep = true;

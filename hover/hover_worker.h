@@ -52,12 +52,12 @@ class HoverWorker {
     int width;
   };
 
-  void _job(Point p);
+  void _job(Point p, std::uint64_t ticket);
   TruncationBand _band(const CaptureResult& cap) const;
   // False when the job was cancelled: it leaves nothing behind.
   bool _run(Point p, std::uint64_t ticket, Outcome& out);
   void _commit(std::uint64_t ticket, const Outcome& out);
-  void _end_of_job();
+  void _end_of_job(bool retry_last);
   void _interaction_path(const std::vector<OcrLine>& lines, const CaptureResult& cap, TruncationBand band,
                          std::uint64_t ticket, Outcome& out);
   void _result_window_path(const std::vector<OcrLine>& lines, const CaptureResult& cap, TruncationBand band,

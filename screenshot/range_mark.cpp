@@ -42,11 +42,12 @@ void RangeMark::_do_range_mark(const Image& region_img, int offset_x, int offset
 
 // Pointer moves and Esc do not stop a range mark's translation: the cancel event is cleared and not looked at.
 void RangeMark::_start_eager_translation(std::shared_ptr<InteractLayer> layer) {
-  EagerTranslation how{[&translator = _p.translator](const std::vector<std::string>& texts) {
-                         return translator._translate_line_batch(texts);
-                       },
-                       _p.clean_fn, {}, [&host = _p.host] { host.clear_translate_cancel(); }, "[范围标记]"};
-  start_eager_translation(layer, layer->model().line_texts(), std::move(how));
+  start_eager_translation(layer, layer->model().line_texts(),
+                          range_mark_translation(
+                              [&translator = _p.translator](const std::vector<std::string>& texts) {
+                                return translator._translate_line_batch(texts);
+                              },
+                              _p.clean_fn, [&host = _p.host] { host.clear_translate_cancel(); }));
 }
 
 }  // namespace qv

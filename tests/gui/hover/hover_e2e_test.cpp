@@ -12,6 +12,8 @@ int marks(const std::vector<uint32_t>& px) { return XProbe::count_colour(px, 0xE
 const std::vector<std::string> kLines = {"Open File", "Save the current document before closing",
                                          "Export the selected pages as a portable document"};
 
+int reds(const std::vector<uint32_t>& px) { return XProbe::count_near(px, kTooltipRed, 40); }
+
 TEST_F(HoverSession, AutoModeShowsTranslationsBesideTheLines) {
   write_settings("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
   const TextWindow w = show_text_window(360, 340, kLines);
@@ -69,6 +71,127 @@ TEST_F(HoverSession, HighlightModeMarksLinesAndShowsTranslationOnHover) {
   const auto after = probe_.grab(w.x - 20, w.y - 20, 900, w.height + 40);
   EXPECT_EQ(marks(after), 0);
   EXPECT_EQ(XProbe::count_near(after, kTooltipRed, 40), 0);
+}
+
+// Alt+3 dragged well around the lines: the pointer travels inside the drawn region towards the text without
+// losing the marks, and the line it reaches shows its translation.
+TEST_F(HoverSession, RangeMarkDrawnGenerouslyTranslatesTheLineThePointerReaches) {
+  write_settings("\"SHOW_STARTUP_TIP\": false");
+  const TextWindow w = show_text_window(360, 340, kLines);
+  start_app();
+  key("alt+3");
+  std::this_thread::sleep_for(800ms);
+  const Point release{w.x + w.width + 120, w.y + w.height + 90};
+  drag({w.x - 60, w.y - 50}, release);
+  ASSERT_TRUE(wait_output_count("[范围标记] OCR有效", 1, 20s)) << app_->output();
+  ASSERT_TRUE(wait_pixels(w.x, w.y, w.width, w.height, [](const auto& p) { return marks(p) > 100; }, 5s));
+  std::this_thread::sleep_for(1500ms);  // the eager batch translation arrives meanwhile
+
+  travel(release, {w.x + 30, w.line_y(0)}, 8);
+  EXPECT_TRUE(wait_pixels(w.x, w.y, w.width, w.line_height, [](const auto& p) { return reds(p) > 15; }, 5s))
+      << app_->output();
+  EXPECT_GT(marks(probe_.grab(w.x, w.y, w.width, w.height)), 100) << "the marks stayed on the way";
+
+  travel({w.x + 30, w.line_y(0)}, {40, 760}, 2);
+  EXPECT_TRUE(wait_pixels(w.x, w.y, w.width, w.height, [](const auto& p) { return marks(p) == 0; }, 5s))
+      << "leaving the region hides the marks";
+}
+
+// Hover on, a selection held open with the button down: the frozen screen is never recognised.
+TEST_F(HoverSession, HeldSelectionStartsNoHoverJob) {
+  write_settings("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
+  const TextWindow w = show_text_window(360, 340, kLines);
+  start_app();
+  key("alt+1");
+  std::this_thread::sleep_for(300ms);
+  key("alt+2");
+  std::this_thread::sleep_for(800ms);
+  move(w.x - 20, w.y - 20);
+  run_capture({"xdotool", "mousedown", "1"});
+  travel({w.x - 20, w.y - 20}, {w.x + 200, w.line_y(1)}, 4);
+  std::this_thread::sleep_for(1500ms);  // a rest with the button held
+  EXPECT_EQ(output_count("开始处理"), 0u) << app_->output();
+  EXPECT_EQ(reds(probe_.grab(w.x, w.y - 40, 900, w.height + 80)), 0);
+  key("Escape");
+  run_capture({"xdotool", "mouseup", "1"});
+  std::this_thread::sleep_for(300ms);
+
+  travel({w.x + 200, w.line_y(1)}, {w.x + 40, w.line_y(0)}, 2);
+  EXPECT_TRUE(wait_output_count("开始处理", 1, 10s)) << "once the selection ends, a rest is served";
+}
+
+// Switched off and on while a job waits on a slow service: its spinner goes at once, its result never shows, and
+// the pointer still resting there is served again.
+TEST_F(HoverSession, OffAndOnDuringAJobLeavesNothingStaleAndTheRestIsServedAgain) {
+  std::string slow = "{\"youdao\": [";
+  for (int i = 0; i < 16; ++i)
+    slow += std::string(i ? "," : "") +
+            "{\"delay_ms\": 1200, \"body\": {\"errorCode\": \"0\", \"translation\": [\"译文\"]}}";
+  start_services(slow + "]}");
+  write_settings("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
+  const TextWindow w = show_text_window(360, 340, kLines);
+  start_app();
+  key("alt+1");
+  std::this_thread::sleep_for(300ms);
+  const Point rest{w.x + 40, w.line_y(1)};
+  move(rest.x, rest.y);
+  ASSERT_TRUE(wait_output_count("[范围模式] OCR有效", 1, 20s)) << app_->output();
+  // The indicator sits right of the pointer while the batch is under way.
+  auto spinner = [&] {
+    const auto px = probe_.grab(rest.x + 10, rest.y - 20, 40, 40);
+    return XProbe::count_near(px, 0xFF69B4, 60) + XProbe::count_near(px, 0x2196F3, 60);
+  };
+  ASSERT_TRUE(wait_pixels(rest.x + 10, rest.y - 20, 40, 40, [&](const auto&) { return spinner() > 3; }, 2s));
+  key("alt+1");
+  EXPECT_TRUE(wait_pixels(rest.x + 10, rest.y - 20, 40, 40, [&](const auto&) { return spinner() == 0; }, 800ms))
+      << "switching off takes the indicator away";
+  key("alt+1");
+
+  ASSERT_TRUE(wait_output_count("[范围模式] 翻译完成", 1, 20s)) << app_->output();
+  ASSERT_TRUE(wait_output_count("开始处理", 2, 5s)) << "the resting point is served again\n" << app_->output();
+  while (output_count("[范围模式] 翻译完成") < 2 && output_count("开始处理") == 2) {
+    ASSERT_EQ(reds(probe_.grab(w.x, w.y - 40, 900, w.height + 80)), 0) << "the dropped job's result showed";
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(wait_pixels(w.x, w.y - 40, 900, w.height + 80, [](const auto& p) { return reds(p) > 15; }, 10s))
+      << app_->output();
+}
+
+// The settings window and the mini bar are the program's own: a rest over them is never translated.
+TEST_F(HoverSession, RestOverTheSettingsWindowOrTheMiniBarStartsNoJob) {
+  write_settings("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
+  const TextWindow w = show_text_window(700, 620, kLines);
+  start_app();
+  const auto main = probe_.wait_for_window("Quorvantis Translate", 5000);
+  ASSERT_TRUE(main);
+  key("alt+1");
+  std::this_thread::sleep_for(300ms);
+
+  move(main->x + main->width - 23, main->y + main->height - 17);  // the gear
+  run_capture({"xdotool", "click", "1"});
+  const auto settings = probe_.wait_for_window("⚙ 设置", 5000);
+  ASSERT_TRUE(settings) << app_->output();
+  const Point over_settings{settings->x + settings->width / 2, settings->y + settings->height / 2};
+  ASSERT_FALSE(over_settings.x <= main->x + main->width && over_settings.y <= main->y + main->height);
+  travel({main->x + main->width - 23, main->y + main->height - 17}, over_settings, 3);
+  std::this_thread::sleep_for(1000ms);
+  EXPECT_EQ(output_count("开始处理"), 0u) << "a rest over the settings window\n" << app_->output();
+  probe_.send_delete(settings->id);
+  std::this_thread::sleep_for(300ms);
+
+  move(main->x + main->width - 17, main->y + 17);  // the minimal-mode button
+  run_capture({"xdotool", "click", "1"});
+  std::this_thread::sleep_for(800ms);
+  // The bar comes at the main window's corner: carry it away from the main window's rectangle.
+  const Point bar{main->x + 10, main->y + 10}, away{bar.x + 300, bar.y + 350};
+  drag(bar, away);
+  std::this_thread::sleep_for(1000ms);
+  const auto at = probe_.grab(away.x - 3, away.y - 3, 6, 6);
+  ASSERT_NE(XProbe::count_colour(at, 0x000000), 36) << "the bar lies under the pointer";
+  EXPECT_EQ(output_count("开始处理"), 0u) << "a rest over the mini bar\n" << app_->output();
+
+  travel(away, {w.x + 40, w.line_y(0)}, 3);
+  EXPECT_TRUE(wait_output_count("开始处理", 1, 10s)) << "a rest over another program's window is served";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <regex>
 #include <thread>
 
+#include "common/geometry.h"
 #include "tests/support/process.h"
 #include "tests/support/x11_probe.h"
 
@@ -30,10 +31,20 @@ class HoverSession : public ::testing::Test {
   void SetUp() override {
     home_ = make_temp_dir("hover");
     ASSERT_TRUE(probe_.ok());
-    services_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{kBin + "/tests/services/translation/fake_translation_server", "--dir",
-                                 (home_ / "services").string()},
-        std::map<std::string, std::string>{}, home_ / "services.log");
+    start_services();
+  }
+
+  // The loopback services, answering from `script` (the fake server's script form) first when one is given; a
+  // second call replaces the running ones. Call before start_app.
+  void start_services(const std::string& script = "") {
+    services_.reset();
+    std::vector<std::string> argv{kBin + "/tests/services/translation/fake_translation_server", "--dir",
+                                  (home_ / "services").string()};
+    if (!script.empty()) {
+      std::ofstream(home_ / "script.json") << script;
+      argv.insert(argv.end(), {"--script", (home_ / "script.json").string()});
+    }
+    services_ = std::make_unique<ChildProcess>(argv, std::map<std::string, std::string>{}, home_ / "services.log");
     ASSERT_TRUE(services_->wait_for_output("FAKE_TRANSLATION_SERVER", 20s)) << services_->output();
     std::smatch m;
     const std::string line = services_->output();
@@ -85,15 +96,31 @@ class HoverSession : public ::testing::Test {
 
   void key(const std::string& k) { run_capture({"xdotool", "key", k}); }
   void move(int x, int y) { run_capture({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}); }
+  // A pointer travelling in `steps` moves, each one seen by the hook (it skips moves under 50 ms apart).
+  void travel(Point from, Point to, int steps) {
+    for (int i = 1; i <= steps; ++i) {
+      move(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+      std::this_thread::sleep_for(70ms);
+    }
+  }
+  void drag(Point from, Point to) {
+    move(from.x, from.y);
+    run_capture({"xdotool", "mousedown", "1"});
+    travel(from, to, 6);
+    run_capture({"xdotool", "mouseup", "1"});
+  }
+  size_t output_count(const std::string& text) const {
+    const std::string out = app_->output();
+    size_t n = 0;
+    for (size_t p = out.find(text); p != std::string::npos; p = out.find(text, p + 1)) ++n;
+    return n;
+  }
 
   // Waits until the console shows `text` `count` times in all.
   bool wait_output_count(const std::string& text, size_t count, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
-      const std::string out = app_->output();
-      size_t n = 0;
-      for (size_t p = out.find(text); p != std::string::npos; p = out.find(text, p + 1)) ++n;
-      if (n >= count) return true;
+      if (output_count(text) >= count) return true;
       std::this_thread::sleep_for(25ms);
     }
     return false;

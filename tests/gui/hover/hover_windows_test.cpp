@@ -1,8 +1,11 @@
 // The hover windows built in-process on Xvfb: what reaches the screen, and what Tk says of them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
 #include <thread>
 
+#include "hover/eager_translation.h"
 #include "hover/hover_overlay.h"
 #include "hover/interact_layer.h"
 #include "hover/stage_indicator.h"
@@ -101,6 +104,164 @@ TEST_F(HoverWindows, DotLayerPutsADotAfterEachLine) {
   layer->mark_truncated({0});
   pump(100);
   EXPECT_GT(XProbe::count_colour(screen(293, 215, 10, 10), 0xFF9800), 20) << "truncated dot";
+}
+
+TEST_F(HoverWindows, ResultWindowInMaskModeDrawsTheFirstItemsWholeBox) {
+  config_.set(cfg::DISPLAY_MODE, "mask");
+  HoverOverlay overlay(tk_, config_, *ws_);
+  overlay.add_line("保存当前文档", 10, 10, 200, 30, 150, 150);
+  pump(100);
+  const int x = std::atoi(tk_->call({"winfo", "rootx", overlay.window_path()}).c_str());
+  const int y = std::atoi(tk_->call({"winfo", "rooty", overlay.window_path()}).c_str());
+  const auto top_row = screen(x, y, 40, 1), left_column = screen(x, y, 1, 15);
+  EXPECT_EQ(XProbe::count_colour(top_row, 0x555555), 40) << "the outline's top edge lies inside the window";
+  EXPECT_EQ(XProbe::count_colour(left_column, 0x555555), 15) << "and so does its left edge";
+}
+
+// Records the window-system calls a layer makes, and passes them on.
+class RecordingWindowSystem : public platform::WindowSystem {
+ public:
+  explicit RecordingWindowSystem(platform::WindowSystem& real) : real_(real) {}
+  bool update_colour_key(platform::NativeWindow w, const std::string& key,
+                         const std::function<void()>& redraw) override {
+    calls.push_back("colour key");
+    return real_.update_colour_key(w, key, redraw);
+  }
+  bool set_click_through(platform::NativeWindow w, bool on) override {
+    calls.push_back("click-through");
+    return real_.set_click_through(w, on);
+  }
+  void raise_window(platform::NativeWindow w) override { real_.raise_window(w); }
+  void force_topmost(platform::NativeWindow w) override { real_.force_topmost(w); }
+  bool set_opacity(platform::NativeWindow w, double a) override { return real_.set_opacity(w, a); }
+  std::vector<platform::WindowInfo> window_list(void* d) override { return real_.window_list(d); }
+  unsigned long toplevel_id(platform::NativeWindow w) override { return real_.toplevel_id(w); }
+  void take_focus(platform::NativeWindow w) override { real_.take_focus(w); }
+  bool ctrl_down(void* d) override { return real_.ctrl_down(d); }
+  bool owns_window_at(void* d, int x, int y) override { return real_.owns_window_at(d, x, y); }
+  std::vector<std::string> calls;
+
+ private:
+  platform::WindowSystem& real_;
+};
+
+TEST_F(HoverWindows, LayerIsClickThroughBeforeItsFirstMap) {
+  RecordingWindowSystem ws(*ws_);
+  auto layer = std::make_shared<InteractLayer>(LayerKind::highlight, tk_, config_, ws);
+  layer->show({{"Open File", 10, 10, 90, 28}}, 200, 200);
+  ASSERT_FALSE(ws.calls.empty());
+  EXPECT_EQ(ws.calls.front(), "click-through") << "the first draw maps the window";
+}
+
+// Line 1 of the layer below lies at (210,240)-(400,258) on screen.
+const std::vector<InteractLine> kTwoLines = {{"Open File", 10, 10, 90, 28}, {"Save the document", 10, 40, 200, 58}};
+
+TEST_F(HoverWindows, PointerRestingOnALineGetsItsTextWithoutAnotherMove) {
+  test::run_capture({"xdotool", "mousemove", "220", "250"});
+  auto layer = std::make_shared<InteractLayer>(LayerKind::highlight, tk_, config_, *ws_);
+  layer->show(kTwoLines, 200, 200);
+  pump(100);
+  EXPECT_EQ(layer->model().hover_index(), 1) << "shown under the pointer: the line is hovered";
+  const int placeholder = XProbe::count_near(screen(405, 235, 200, 30), 0xE53935, 40);
+  EXPECT_GT(placeholder, 0) << "its placeholder shows";
+  layer->_on_line_translated(1, "保存文档");
+  pump(50);
+  EXPECT_GT(XProbe::count_near(screen(405, 235, 200, 30), 0xE53935, 40), placeholder + 15);
+
+  // The pointer reaches line 0 with no move passed on (the hook throttles); the translation's arrival finds it.
+  test::run_capture({"xdotool", "mousemove", "230", "218"});
+  layer->_on_line_translated(0, "打开文件");
+  pump(50);
+  EXPECT_EQ(layer->model().hover_index(), 0);
+  EXPECT_GT(XProbe::count_near(screen(295, 205, 120, 30), 0xE53935, 40), 15);
+}
+
+TEST_F(HoverWindows, SuspendedLayerLeavesTheScreenAndComesBackAsItIsThen) {
+  auto layer = std::make_shared<InteractLayer>(LayerKind::highlight, tk_, config_, *ws_);
+  test::run_capture({"xdotool", "mousemove", "700", "390"});
+  layer->show(kTwoLines, 200, 200);
+  pump(100);
+  ASSERT_GT(XProbe::count_colour(screen(210, 240, 190, 18), 0xE8F0FE), 100);
+  layer->suspend();
+  pump(50);
+  EXPECT_EQ(XProbe::count_colour(screen(205, 205, 200, 60), 0xE8F0FE), 0);
+  layer->_on_line_translated(1, "保存文档");  // the eager batch may answer meanwhile
+  pump(50);
+  EXPECT_EQ(XProbe::count_colour(screen(205, 205, 200, 60), 0xD4E6FC), 0) << "nothing shows while suspended";
+  layer->resume();
+  pump(100);
+  EXPECT_TRUE(layer->visible());
+  EXPECT_GT(XProbe::count_colour(screen(210, 240, 190, 18), 0xD4E6FC), 100) << "back with the translated look";
+  EXPECT_EQ(XProbe::count_colour(screen(190, 190, 300, 90), 0x010101), 0);
+}
+
+TEST_F(HoverWindows, EagerTranslationOfHoverLayersAndRangeMarks) {
+  struct Case {
+    const char* name;
+    bool range_mark;
+    const char* event;  // "", "cancel before", "cancel during", "fails", "hidden"
+    bool translated;
+    const char* console;
+  };
+  const Case cases[] = {
+      {"hover layer", false, "", true, ""},
+      {"hover layer, cancelled before it starts", false, "cancel before", false, ""},
+      {"hover layer, cancelled during the batch", false, "cancel during", false, ""},
+      {"hover layer, failing batch", false, "fails", false, "[交互翻译] 批量翻译异常: offline"},
+      {"hover layer hidden before it starts", false, "hidden", false, ""},
+      {"range mark", true, "", true, ""},
+      {"range mark, cancelled before it starts", true, "cancel before", true, ""},
+      {"range mark, cancelled during the batch", true, "cancel during", true, ""},
+      {"range mark, failing batch", true, "fails", false, "[范围标记] 批量翻译异常: offline"},
+      {"range mark hidden before it starts", true, "hidden", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string event = c.event;
+    auto layer = std::make_shared<InteractLayer>(LayerKind::highlight, tk_, config_, *ws_);
+    test::run_capture({"xdotool", "mousemove", "700", "390"});
+    layer->show(kTwoLines, 200, 200);
+    if (event == "hidden") layer->hide();
+    std::atomic<bool> cancel{event == "cancel before"};
+    int batches = 0;
+    const BatchFn batch = [&](const std::vector<std::string>& texts) {
+      ++batches;
+      if (event == "cancel during") cancel = true;
+      if (event == "fails") throw std::runtime_error("offline");
+      return std::vector<std::string>(texts.size(), " 译文 ");
+    };
+    const CleanFn clean = [](const std::string& t) { return t == " 译文 " ? std::string("译文") : t; };
+    const EagerTranslation how = c.range_mark ? range_mark_translation(batch, clean, [&] { cancel = false; })
+                                              : hover_layer_translation(batch, clean, cancel);
+    ::testing::internal::CaptureStdout();
+    std::thread([&] { run_eager_translation(layer, layer->model().line_texts(), how); }).join();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    pump(50);
+    EXPECT_EQ(layer->model().has_translation(1), c.translated);
+    if (c.translated) EXPECT_EQ(layer->model().hover_text(1), "译文");
+    EXPECT_NE(printed.find(c.console), std::string::npos) << printed;
+    if (event == "hidden" || (event == "cancel before" && !c.range_mark)) EXPECT_EQ(batches, 0);
+    if (c.range_mark && event == "cancel before") EXPECT_FALSE(cancel.load()) << "a range mark clears the event";
+    layer->hide();
+  }
+}
+
+TEST_F(HoverWindows, WindowsOfTheProgramAreFoundUnderAPoint) {
+  void* display = tk_->x_display();
+  EXPECT_TRUE(ws_->owns_window_at(display, 300, 300)) << "the backdrop, a toplevel of this program";
+  EXPECT_FALSE(ws_->owns_window_at(display, 1000, 700)) << "the bare root";
+  tk_->call({"toplevel", ".dialog", "-background", "#DDDDDD", "-width", 200, "-height", 100});
+  tk_->call({"wm", "geometry", ".dialog", "+950+600"});
+  pump(100);
+  EXPECT_TRUE(ws_->owns_window_at(display, 1000, 650)) << "a managed toplevel";
+  auto layer = std::make_shared<InteractLayer>(LayerKind::highlight, tk_, config_, *ws_);
+  layer->show({{"Open File", 10, 10, 200, 40}}, 950, 450);
+  pump(100);
+  EXPECT_FALSE(ws_->owns_window_at(display, 1000, 470)) << "a click-through layer is passed like the pointer is";
+  test::ChildProcess other({std::string(QV_BINARY_DIR) + "/tests/support/qv_text_window", "980", "620", "14", "Open File"}, {}, test::make_temp_dir("other") / "log");
+  ASSERT_TRUE(other.wait_for_output("ready", std::chrono::seconds(10)));
+  pump(100);
+  EXPECT_FALSE(ws_->owns_window_at(display, 1000, 640)) << "another program's window above ours";
 }
 
 TEST_F(HoverWindows, StageIndicatorFollowsAndFades) {

@@ -110,8 +110,7 @@ struct Rig {
     worker._turn(std::chrono::milliseconds(0));
   }
   void toggle_off_and_on() {
-    state.enabled = false;
-    state.retire_results();
+    state.switch_off();
     state.enabled = true;
   }
 
@@ -210,17 +209,23 @@ TEST(HoverWorker, JobsEndAsTheirStepsDecide) {
   }
 }
 
-// A job whose results were dropped leaves no digest behind: the rest that follows shows its translation.
-TEST(HoverWorker, RetiredJobDoesNotMakeTheNextRestADuplicate) {
+// Switched off and on during a job, with the pointer resting: the job's results are dropped, it leaves no digest
+// behind, and the resting point is served again at once and shows its translation.
+TEST(HoverWorker, RestingPointIsServedAgainAfterASwitchOffAndOn) {
   for (const char* mode : {"auto", "highlight"}) {
     SCOPED_TRACE(mode);
     Rig rig;
     rig.config.set(cfg::RANGE_INTERACT_MODE, mode);
-    rig.ocr.during = [&rig] { rig.toggle_off_and_on(); };
+    rig.ocr.during = [&rig] {
+      rig.state._pending_position.store(Point{400, 200});  // the move that made the request
+      rig.clock += 0.5;
+      rig.toggle_off_and_on();
+    };
     rig.serve({400, 200});
     rig.ocr.during = nullptr;
+    ASSERT_EQ(rig.state.translate_queue.size(), 1u);
     rig.display.events.clear();
-    rig.serve({400, 200});
+    rig.worker._turn(std::chrono::milliseconds(0));
     const std::string shown = std::string(mode) == "auto" ? "line 打开文件" : "layer 2";
     EXPECT_NE(std::find(rig.display.events.begin(), rig.display.events.end(), shown), rig.display.events.end());
   }
