@@ -95,6 +95,17 @@ TEST_F(HoverWindows, HighlightLayerMarksLinesLetsClicksThroughAndShowsTranslatio
   EXPECT_EQ(XProbe::count_colour(screen(210, 210, 200, 50), 0xE8F0FE), 0);
 }
 
+TEST_F(HoverWindows, TruncatedLineGetsAWideOrangeOutline) {
+  auto layer = std::make_shared<InteractLayer>(LayerKind::highlight, tk_, config_, *ws_);
+  test::run_capture({"xdotool", "mousemove", "700", "390"});
+  layer->show({{"Open File", 10, 10, 90, 28}, {"Save the document", 10, 40, 200, 58}}, 200, 200);
+  layer->mark_truncated({0});
+  pump(100);
+  // Line 0's rectangle, 81 x 19 px: an outline 2 px wide has about twice the pixels of one 1 px wide (196).
+  EXPECT_GT(XProbe::count_colour(screen(205, 205, 95, 30), 0xFF9800), 300);
+  EXPECT_EQ(XProbe::count_colour(screen(205, 236, 200, 30), 0xFF9800), 0) << "the other line is left alone";
+}
+
 TEST_F(HoverWindows, DotLayerPutsADotAfterEachLine) {
   auto layer = std::make_shared<InteractLayer>(LayerKind::dot, tk_, config_, *ws_);
   layer->show({{"Open File", 10, 10, 90, 30}}, 200, 200);

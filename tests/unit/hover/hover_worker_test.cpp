@@ -73,9 +73,13 @@ class RecordingDisplay : public HoverDisplay {
     events.push_back("layer " + std::to_string(lines.size()));
   }
   void show_recognizing() override { events.push_back("recognizing"); }
-  void show_translate_idle() override { events.push_back("idle"); }
+  void show_translate_idle() override {
+    events.push_back("idle");
+    if (on_idle) on_idle();
+  }
   void update_stats(const std::string& stats) override { events.push_back("stats " + stats); }
   Events events;
+  std::function<void()> on_idle;
   bool visible = false;
   std::optional<ContentSignature> shown;
 };
@@ -254,20 +258,24 @@ TEST(HoverWorker, EndOfJobQueuesAMoveThatArrivedMeanwhile) {
     double job_seconds;  // the clock runs this long while the job translates
     std::vector<Point> queued;
     Events tail;  // the job's last events
+    bool during_idle = false;  // the move arrives while the panel turns idle, after the first look
   };
   const Case cases[] = {
       {"a move elsewhere, cooldown passed", Point{700, 400}, 0.5, {{700, 400}}, {"hide indicator"}},
       {"a move elsewhere within the cooldown", Point{700, 400}, 0.1, {}, {"hide indicator", "idle"}},
       {"only the point just served", Point{400, 200}, 0.5, {}, {"hide indicator", "idle"}},
       {"no move", std::nullopt, 0.5, {}, {"hide indicator", "idle"}},
+      {"a move just after the first look", Point{700, 400}, 0.5, {{700, 400}}, {"hide indicator", "idle", "recognizing"},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
     rig.translator.during = [&rig, &c] {
       rig.clock += c.job_seconds;
-      rig.state._pending_position.store(c.pending);
+      if (!c.during_idle) rig.state._pending_position.store(c.pending);
     };
+    if (c.during_idle) rig.display.on_idle = [&rig, &c] { rig.state._pending_position.store(c.pending); };
     rig.serve({400, 200});
     std::vector<Point> queued;
     while (auto q = rig.state.translate_queue.try_take()) queued.push_back(*q);
