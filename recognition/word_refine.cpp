@@ -20,6 +20,9 @@ bool all_letters(const std::string& word) {
 
 bool reads_as_running_text(const std::string& text, const std::vector<std::string>& words, const LayoutSettings& s) {
   if (s.enable_ellipsis_check && (text.ends_with("...") || text.ends_with("…"))) return true;
+  // A line mixing Chinese and English is a sentence: cut into words, its Chinese ones would be filtered away.
+  const std::u32string chars = utf8::decode(text);
+  if (std::any_of(chars.begin(), chars.end(), utf8::is_cjk)) return true;
   return s.enable_function_words && std::any_of(words.begin(), words.end(), [](const std::string& w) {
            return function_words().count(clean_word(w)) > 0;
          });

@@ -16,8 +16,8 @@ constexpr std::chrono::seconds kPoolIdle{30};
 }  // namespace
 
 // Grey, inverted when mostly dark (dense light text on a dark screen may fill more than a panel's share), dark
-// text on white in every panel. Tesseract's local (Sauvola) thresholding copes with the rest; the upscale small
-// screen glyphs need is chosen per band of text (text_bands.h).
+// text on white in every panel, which Tesseract's global thresholding then reads well; the upscale small screen
+// glyphs need is chosen per band of text (text_bands.h).
 cv::Mat prepare_page(const cv::Mat& bgr) {
   cv::Mat grey;
   cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);

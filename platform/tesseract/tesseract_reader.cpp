@@ -24,8 +24,8 @@ bool TesseractReader::init(std::string& error) {
     error = std::string("Tesseract could not load the language data \"") + kLanguages + "\"";
     return false;
   }
+  // Tesseract's own global thresholding: its local (Sauvola) one breaks grey text on grey panels into fragments.
   _api.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
-  _api.SetVariable("thresholding_method", "2");  // Sauvola: local thresholds for mixed backgrounds
   return true;
 }
 

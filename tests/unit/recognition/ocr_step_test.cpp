@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "hover/line_filter.h"
 #include "layout_fixture.h"
 #include "recognition/recognizer.h"
 #include "scenes.h"
@@ -76,14 +77,15 @@ TEST_F(OcrStep, SentenceIsOneLine) {
 }
 
 TEST_F(OcrStep, MenuRowEndsAsOneItemPerWord) {
-  // As hover translation, range mark and the translate action use it: the step, then the refinement.
+  // As hover translation, range mark and the translate action use it: the step, the refinement, the line filter
+  // (which leaves out a stray "_" the engine may read in a wide gap).
   const std::vector<std::string> menu{"File", "Edit", "View", "Project", "Build", "Debug", "Tools", "Help"};
   test::SceneBuilder b("menu", 640, 300, {240, 240, 240});
   b.labels(menu, 10, 6, 20, 15);
   const test::Scene scene = b.build();
   Lines words;
   test::printed_by([&] {
-    words = recognizer_->_refine_word_positions(recognizer_->_ocr_with_engine(scene.image));
+    words = filter_lines(recognizer_->_refine_word_positions(recognizer_->_ocr_with_engine(scene.image)));
   });
   ASSERT_EQ(texts(words), menu);
   for (size_t i = 0; i < menu.size(); ++i) {

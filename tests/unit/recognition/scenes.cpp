@@ -95,19 +95,6 @@ std::string recognised_text(const Scene& scene, const std::vector<OcrLine>& line
   return out;
 }
 
-size_t edit_distance(const std::string& a, const std::string& b) {
-  const std::u32string x = utf8::decode(a), y = utf8::decode(b);
-  std::vector<size_t> previous(y.size() + 1), current(y.size() + 1);
-  for (size_t j = 0; j <= y.size(); ++j) previous[j] = j;
-  for (size_t i = 1; i <= x.size(); ++i) {
-    current[0] = i;
-    for (size_t j = 1; j <= y.size(); ++j)
-      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (x[i - 1] != y[j - 1])});
-    std::swap(previous, current);
-  }
-  return previous[y.size()];
-}
-
 namespace {
 
 const cv::Vec3b kWindow{240, 240, 240};
@@ -250,12 +237,112 @@ Scene mixed_narrow() {
   return b.build(true);
 }
 
+// Secondary and disabled labels and a status bar: grey text on light grey panels, 11 px.
+Scene grey_on_grey(const char* name, int width, const std::vector<const char*>& rows) {
+  SceneBuilder b(name, width, 300, {236, 236, 236});
+  int y = 14;
+  for (size_t i = 0; i < rows.size(); ++i, y += 30) {
+    const cv::Vec3b ink = i % 2 ? cv::Vec3b{150, 150, 150} : cv::Vec3b{118, 118, 118};  // disabled, secondary
+    b.row().label(rows[i], 14, y, 11, ink);
+  }
+  b.fill({0, 274, width, 26}, {222, 222, 222});
+  b.row().label("Ready", 8, 281, 11, {100, 100, 100}).label("Spaces: 4", width - 80, 281, 11, {100, 100, 100});
+  return b.build();
+}
+
+// White text on selected rows, tabs and coloured buttons.
+Scene white_on_colour() {
+  SceneBuilder b("white on colour 640x300", 640, 300, {250, 250, 250});
+  const cv::Vec3b white{255, 255, 255};
+  b.fill({0, 10, 640, 26}, {0, 120, 215}).row().label("Quarterly planning notes", 16, 15, 14, white);
+  b.fill({0, 46, 640, 26}, {51, 153, 255}).row().label("Team photos from the summer trip", 16, 51, 14, white);
+  const std::pair<const char*, cv::Vec3b> buttons[] = {
+      {"Install", {16, 124, 16}}, {"Remove", {196, 43, 28}}, {"Publish", {104, 33, 122}}, {"Upgrade", {202, 80, 16}}};
+  b.row();
+  int x = 16;
+  for (const auto& [text, colour] : buttons) {
+    b.fill({x, 100, 130, 34}, colour).label(text, x + (130 - b.text_width(text, 15)) / 2, 108, 15, white);
+    x += 150;
+  }
+  b.fill({0, 170, 640, 30}, {45, 45, 48}).row().label("Settings", 16, 177, 14, white);
+  b.fill({200, 170, 160, 30}, {0, 122, 204}).label("Extensions", 216, 177, 14, white);
+  b.fill({0, 230, 640, 28}, {0, 99, 177}).row().label("Connected to the remote server", 16, 236, 13, white);
+  return b.build();
+}
+
+// Links: several blues on white, underlined or not.
+Scene link_blue() {
+  SceneBuilder b("link blue 400x300", 400, 300, {255, 255, 255});
+  const std::pair<const char*, cv::Vec3b> links[] = {{"Learn more about privacy", {0, 102, 204}},
+                                                     {"Forgot your password?", {26, 13, 171}},
+                                                     {"View release notes", {0, 0, 238}},
+                                                     {"Manage your account settings", {9, 105, 218}},
+                                                     {"Report a problem", {0, 90, 180}}};
+  int y = 16;
+  for (size_t i = 0; i < std::size(links); ++i, y += 52) {
+    const auto& [text, colour] = links[i];
+    b.row().label(text, 16, y, 14, colour);
+    if (i % 2 == 0) b.fill({16, y + 16, b.text_width(text, 14), 1}, colour);
+  }
+  return b.build();
+}
+
+// Dense small print: 9 and 10 px.
+Scene small_print() {
+  SceneBuilder b("9-10 px 400x300", 400, 300, {248, 248, 248});
+  const char* rows[] = {"Last modified yesterday at noon", "Shared with three people", "Size on disk: 24 KB",
+                        "Created by the build server", "Read only", "Open with the default editor",
+                        "Hidden files are not shown", "Press F2 to rename"};
+  int y = 12;
+  for (size_t i = 0; i < std::size(rows); ++i, y += 30) b.row().label(rows[i], 12, y, i % 2 ? 9 : 10, kInk);
+  return b.build();
+}
+
+Scene mixed_small() {
+  SceneBuilder b("mixed 11 px 400x300", 400, 300, kWindow);
+  const char* rows[] = {"打开 Settings 页面", "Export PDF 文件", "选择 Dark Theme 主题", "Git 提交 Changes 成功",
+                        "Open Folder 打开文件夹"};
+  int y = 16;
+  for (const char* text : rows) {
+    b.row().label(text, 14, y, 11, kInk, kCjkFont);
+    y += 48;
+  }
+  return b.build(true);
+}
+
+// A file list in two columns, its rows 13 px apart.
+Scene two_column_list() {
+  SceneBuilder b("two-column list 400x300", 400, 300, {255, 255, 255});
+  const char* rows[][2] = {{"Name", "Size"},        {"readme", "12 KB"},  {"changelog", "4 KB"},
+                           {"license", "1 KB"},     {"settings", "3 KB"}, {"install", "8 KB"},
+                           {"release notes", "6 KB"}, {"history", "2 KB"}};
+  int y = 40;
+  for (const auto& row : rows) {
+    b.row().label(row[0], 20, y, 11, kInk).label(row[1], 220, y, 11, kInk);
+    y += 13;
+  }
+  return b.build();
+}
+
+// Words of the dictionary, upper-case plurals and letter-digit names at 13 and 14 pt (18 and 19 px).
+Scene names_and_words() {
+  SceneBuilder b("names and words 640x300", 640, 300, {255, 255, 255});
+  b.row().label("Open the Format menu to change the Output", 16, 16, 18, kInk);
+  b.row().label("Format", 16, 66, 19, kInk).label("Output", 180, 66, 19, kInk).label("Input", 340, 66, 19, kInk);
+  b.row().label("Export PDFs and URLs over IPv4", 16, 116, 18, kInk);
+  b.row().label("Convert MP3 files to H264 on Win10", 16, 166, 18, kInk);
+  b.row().label("Layout", 16, 216, 19, kInk).label("Toolbar", 180, 216, 19, kInk).label("Settings", 340, 216, 19, kInk);
+  return b.build();
+}
+
 // Sentences too wide for one engine call in a small box's strip (the one-call limit is 340 px for 50 rows, 730
 // px for 100), on light and dark themes; and a dense two-column list, its rows 13 px apart.
 // The box is centred on column 640; the sentence starts `before` px left of it.
 SmartScene smart_sentence(const char* text, int before, int box_width, int box_height, cv::Vec3b background,
                           cv::Vec3b ink) {
-  SceneBuilder b("smart " + std::to_string(box_width) + "x" + std::to_string(box_height), 1280, 800, background);
+  const std::string theme = background[0] > 128 ? " light" : " dark";
+  SceneBuilder b("smart " + std::to_string(box_width) + "x" + std::to_string(box_height) + theme, 1280, 800,
+                 background);
   b.label(text, 640 - box_width / 2 - before, 600, 15, ink);
   return {b.build(), background, box_width, box_height, 640, 608};
 }
@@ -283,9 +370,29 @@ std::vector<SmartScene> smart_scenes() {
           smart_list()};
 }
 
-std::vector<Scene> benchmark_scenes() {
-  return {dialog(),  menus(),        settings_list(),         dark_editor(), small_type(), coloured_buttons(),
-          form(),    mixed_wide(),   sidebar_and_selection(), mixed_narrow()};
+std::vector<BenchGroup> benchmark_groups() {
+  return {
+      {"English UI", BenchGroup::english,
+       {dialog(), menus(), settings_list(), dark_editor(), small_type(), coloured_buttons(), form(),
+        sidebar_and_selection()}},
+      {"mixed Chinese/English", BenchGroup::mixed, {mixed_wide(), mixed_narrow()}},
+      {"grey on grey 11 px", BenchGroup::hard,
+       {grey_on_grey("grey on grey 640x300", 640,
+                     {"Last synced five minutes ago", "Disabled while the device is offline",
+                      "No items match your search", "Optional: add a short description",
+                      "Changes are saved automatically", "Available after the next restart",
+                      "Drag files here to upload them", "This option is managed by your organization"}),
+        grey_on_grey("grey on grey 400x300", 400,
+                     {"Not signed in", "Sync is paused", "Updated two days ago", "Unavailable offline",
+                      "Press Enter to confirm", "Limited to ten items", "Waiting for network",
+                      "No recent documents"})}},
+      {"white on colour", BenchGroup::english, {white_on_colour()}},
+      {"link blue", BenchGroup::english, {link_blue()}},
+      {"9-10 px text", BenchGroup::hard, {small_print()}},
+      {"mixed 11 px", BenchGroup::mixed, {mixed_small()}},
+      {"two-column list", BenchGroup::english, {two_column_list()}},
+      {"names and dictionary words", BenchGroup::english, {names_and_words()}},
+  };
 }
 
 }  // namespace qv::test

@@ -49,9 +49,16 @@ class SceneBuilder {
   std::map<std::pair<std::string, int>, std::unique_ptr<platform::TextRenderer>> _renderers;
 };
 
-// The fixed scenes: English interface text (dialogs, menus, lists, light on dark, small type, coloured buttons)
-// and mixed Chinese and English lines, as 640x300 and 400x300 crops.
-std::vector<Scene> benchmark_scenes();
+// The benchmark's scenes, 640x300 and 400x300 crops, in groups by kind of text: English interface text (dialogs,
+// menus, lists, light on dark, coloured buttons, links, dictionary words and names), mixed Chinese and English
+// lines, and the hard kinds (grey on grey, 9-10 px).
+struct BenchGroup {
+  enum Kind { english, mixed, hard };
+  std::string name;
+  Kind kind;
+  std::vector<Scene> scenes;
+};
+std::vector<BenchGroup> benchmark_groups();
 
 // A whole screen for the smart range: the pointer rests at `pointer` with a configured box of `box` size. Every
 // label drawn is expected back, as one line each, in reading order.
@@ -68,7 +75,5 @@ std::string expected_text(const Scene& scene);
 // The same layout made from recognised items: each item goes to the row whose labels its vertical centre lies
 // in (items in no row form rows of their own, after the others), each row's items left to right.
 std::string recognised_text(const Scene& scene, const std::vector<OcrLine>& lines);
-// Levenshtein distance between two texts, counted in code points.
-size_t edit_distance(const std::string& a, const std::string& b);
 
 }  // namespace qv::test

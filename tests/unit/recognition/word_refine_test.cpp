@@ -30,6 +30,7 @@ TEST(WordRefine, CutsLabelRowsAndKeepsRunningText) {
       {"squeezed pair", {"Alpha Beta", 0, 0, 30, 40}, {{"Alpha", 0, 0, 30, 40}, {"Beta", 17, 0, 30, 40}}},
       {"pair of normal width", {"Alpha Beta", 0, 0, 200, 20}, {}},
       {"function word", {"Zoom In Out", 0, 0, 90, 20}, {}},
+      {"Chinese words among menu words", {"在 Terminal 中运行 make install", 0, 0, 212, 20}, {}},
       {"ellipsis", {"Loading files...", 0, 0, 30, 20}, {}},
       {"ellipsis character", {"Open Recent…", 0, 0, 30, 20}, {}},
       {"colon blocks the pair rule", {"Name: Value", 0, 0, 20, 20}, {}},
