@@ -1,6 +1,8 @@
 #pragma once
 // The benchmark's yardstick: Tesseract as it comes ("chi_sim+eng", LSTM, sparse text, 2x, dark images inverted,
-// its own global thresholding), each text line one item with its trimmed text.
+// its own global thresholding), each text line one item with its trimmed text. Like the program's engine it keeps
+// OpenMP out of a recognition, so the two are timed alike.
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -26,6 +28,7 @@ class PlainTesseract {
   ~PlainTesseract() { _api.End(); }
 
   std::vector<OcrLine> read(const Image& rgb) {
+    omp_set_max_active_levels(0);
     cv::Mat grey, scaled;
     cv::cvtColor(rgb.mat(), grey, cv::COLOR_RGB2GRAY);
     if (cv::mean(grey)[0] < 128.0) grey = 255 - grey;

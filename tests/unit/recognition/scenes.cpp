@@ -95,6 +95,19 @@ std::string recognised_text(const Scene& scene, const std::vector<OcrLine>& line
   return out;
 }
 
+size_t edit_distance(const std::string& a, const std::string& b) {
+  const std::u32string x = utf8::decode(a), y = utf8::decode(b);
+  std::vector<size_t> previous(y.size() + 1), current(y.size() + 1);
+  for (size_t j = 0; j <= y.size(); ++j) previous[j] = j;
+  for (size_t i = 1; i <= x.size(); ++i) {
+    current[0] = i;
+    for (size_t j = 1; j <= y.size(); ++j)
+      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (x[i - 1] != y[j - 1])});
+    std::swap(previous, current);
+  }
+  return previous[y.size()];
+}
+
 namespace {
 
 const cv::Vec3b kWindow{240, 240, 240};
@@ -237,6 +250,13 @@ Scene mixed_narrow() {
   return b.build(true);
 }
 
+std::vector<Scene> english_ui() {
+  return {dialog(),           menus(), settings_list(), dark_editor(), small_type(), coloured_buttons(), form(),
+          sidebar_and_selection()};
+}
+
+std::vector<Scene> mixed_lines() { return {mixed_wide(), mixed_narrow()}; }
+
 // Secondary and disabled labels and a status bar: grey text on light grey panels, 11 px.
 Scene grey_on_grey(const char* name, int width, const std::vector<const char*>& rows) {
   SceneBuilder b(name, width, 300, {236, 236, 236});
@@ -372,10 +392,8 @@ std::vector<SmartScene> smart_scenes() {
 
 std::vector<BenchGroup> benchmark_groups() {
   return {
-      {"English UI", BenchGroup::english,
-       {dialog(), menus(), settings_list(), dark_editor(), small_type(), coloured_buttons(), form(),
-        sidebar_and_selection()}},
-      {"mixed Chinese/English", BenchGroup::mixed, {mixed_wide(), mixed_narrow()}},
+      {"English UI", BenchGroup::english, english_ui()},
+      {"mixed Chinese/English", BenchGroup::mixed, mixed_lines()},
       {"grey on grey 11 px", BenchGroup::hard,
        {grey_on_grey("grey on grey 640x300", 640,
                      {"Last synced five minutes ago", "Disabled while the device is offline",
@@ -393,6 +411,12 @@ std::vector<BenchGroup> benchmark_groups() {
       {"two-column list", BenchGroup::english, {two_column_list()}},
       {"names and dictionary words", BenchGroup::english, {names_and_words()}},
   };
+}
+
+std::vector<Scene> benchmark_scenes() {
+  std::vector<Scene> scenes = english_ui();
+  for (Scene& scene : mixed_lines()) scenes.push_back(std::move(scene));
+  return scenes;
 }
 
 }  // namespace qv::test

@@ -59,6 +59,8 @@ struct BenchGroup {
   std::vector<Scene> scenes;
 };
 std::vector<BenchGroup> benchmark_groups();
+// The scenes of the first two groups: ordinary English interface text and mixed lines.
+std::vector<Scene> benchmark_scenes();
 
 // A whole screen for the smart range: the pointer rests at `pointer` with a configured box of `box` size. Every
 // label drawn is expected back, as one line each, in reading order.
@@ -75,5 +77,7 @@ std::string expected_text(const Scene& scene);
 // The same layout made from recognised items: each item goes to the row whose labels its vertical centre lies
 // in (items in no row form rows of their own, after the others), each row's items left to right.
 std::string recognised_text(const Scene& scene, const std::vector<OcrLine>& lines);
+// Levenshtein distance between two texts, counted in code points.
+size_t edit_distance(const std::string& a, const std::string& b);
 
 }  // namespace qv::test
