@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include <opencv2/core/utility.hpp>
+
 #include "platform/tesseract/tesseract_engine.h"
 
 namespace qv::platform {
@@ -21,6 +23,8 @@ double seconds_since(Clock::time_point start) {
 }  // namespace
 
 std::shared_ptr<TesseractPool> TesseractPool::create(int size, std::chrono::milliseconds idle, std::string& error) {
+  // The pool is the parallelism: OpenCV's own threads would only compete with it on images this small.
+  cv::setNumThreads(1);
   std::shared_ptr<TesseractPool> pool(new TesseractPool(std::max(size, 1), idle));
   if (!pool->_start_first(error)) return nullptr;
   return pool;

@@ -4,6 +4,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <memory>
+#include <mutex>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
@@ -13,11 +14,22 @@ namespace {
 constexpr const char* kLanguages = "chi_sim+eng";
 constexpr int kDpi = 72;  // screen text; doubled with a 2x upscale
 
+// Some of Tesseract's parameters ("debug_file" among them) are process globals that loading and unloading an
+// instance write: instances of the pool load and unload one at a time.
+std::mutex& instance_lifetime_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
 }  // namespace
 
-TesseractReader::~TesseractReader() { _api.End(); }
+TesseractReader::~TesseractReader() {
+  std::lock_guard lock(instance_lifetime_lock());
+  _api.End();
+}
 
 bool TesseractReader::init(std::string& error) {
+  std::lock_guard lock(instance_lifetime_lock());
   // Without this Tesseract writes its diagnostics ("Empty page!!", resolution guesses) to the console.
   _api.SetVariable("debug_file", "/dev/null");
   if (_api.Init(nullptr, kLanguages, tesseract::OEM_LSTM_ONLY) != 0) {

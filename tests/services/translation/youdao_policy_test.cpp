@@ -254,7 +254,8 @@ TEST_F(YoudaoPolicy, ConcurrentCallersReachTheServiceAFifthOfASecondApart) {
   auto requests = _server->requests("youdao");
   ASSERT_EQ(requests.size(), 4u);
   std::sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
-  for (size_t i = 1; i < requests.size(); ++i) EXPECT_GE(requests[i].at - requests[i - 1].at, 0.18) << i;
+  // Starts are 0.2 s apart; arrivals also carry each connection's set-up, which varies by some tens of ms.
+  for (size_t i = 1; i < requests.size(); ++i) EXPECT_GE(requests[i].at - requests[i - 1].at, 0.15) << i;
 }
 
 }  // namespace
