@@ -143,6 +143,11 @@ class RecordingWindowSystem : public platform::WindowSystem {
     return real_.set_click_through(w, on);
   }
   void raise_window(platform::NativeWindow w) override { real_.raise_window(w); }
+  std::vector<unsigned long> stack_order(void* d) override { return real_.stack_order(d); }
+  unsigned long screen_toplevel(platform::NativeWindow w) override { return real_.screen_toplevel(w); }
+  void restack(platform::NativeWindow w, unsigned long sibling, bool above) override {
+    real_.restack(w, sibling, above);
+  }
   void force_topmost(platform::NativeWindow w) override { real_.force_topmost(w); }
   bool set_opacity(platform::NativeWindow w, double a) override { return real_.set_opacity(w, a); }
   std::vector<platform::WindowInfo> window_list(void* d) override { return real_.window_list(d); }
