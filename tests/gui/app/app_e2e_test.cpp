@@ -151,6 +151,11 @@ TEST_F(AppProcess, SelfTestRunsBeforeTheGuardAgainstLoopbackServices) {
                            "[自检] 启动自检完成"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   EXPECT_EQ(log.find("岚枢翻译 Quorvantis Translate 3.7.0"), std::string::npos) << "no banner: it never started";
+  // Every step's heading in one form: the tag, one blank, the step's name.
+  for (const char* heading : {"\n[自检-1] CA证书包/SSL\n", "\n[自检-2] libcurl + ECS翻译代理\n", "\n[自检-3] Tesseract\n",
+                              "\n[自检-5] MyMemoryClient (MyMemory)\n", "\n[自检-6] 完整管线: OCR→ECS翻译\n",
+                              "\n[自检-8] 屏幕捕获 (X11 XGetImage)\n"})
+    EXPECT_NE(log.find(heading), std::string::npos) << heading;
   run_capture({"xdotool", "mousemove", std::to_string(box->x + box->width / 2), std::to_string(box->y + 5)});
   run_capture({"xdotool", "key", "Return"});
   EXPECT_EQ(second.wait(10s), 0);

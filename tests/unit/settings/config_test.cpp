@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -92,6 +94,10 @@ TEST_F(ConfigFile, LoadCases) {
       {"mymemory folds to youdao", "{\"TRANSLATION_PATHWAY\": \"mymemory\", \"RANGE_CAPTURE_WIDTH\": 640}", true, 0.2,
        "youdao", 640, 0},
       {"unknown members ignored", "{\"NOPE\": 1, \"SETTLE_TIME\": 9.0}", true, 0.2, "youdao", 400, 0},
+      {"brackets inside a text are no nesting", "{\"RANGE_MODE\": \"" + std::string(40, '[') + "\\\"\", \"COOLDOWN\": 0.5}",
+       true, 0.5, "youdao", 400, 0},
+      {"valid but nested too deep", "{\"COOLDOWN\": 0.5, \"x\": " + std::string(40, '[') + std::string(40, ']') + "}",
+       false, 0.2, "youdao", 400, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,6 +282,28 @@ TEST_F(ConfigFile, FailedSaveSaysWhyAndKeepsValues) {
   EXPECT_DOUBLE_EQ(config.get(cfg::COOLDOWN), 0.1);
 }
 
+TEST_F(ConfigFile, SaveThatCannotWriteEverythingLeavesTheOldFileWhole) {
+  write("{\"COOLDOWN\": 0.5}");
+  Config config(path_);
+  ASSERT_TRUE(config.load_user_config());
+  // A full disk, as the kernel reports it to a process with a small file-size limit.
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 1000;  // the file is 1847 bytes
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  bool saved = true;
+  const auto lines = printed_lines([&] { saved = config.save_user_config(); });
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(std::strerror(EFBIG)), std::string::npos) << lines[0];
+  EXPECT_EQ(read(), "{\"COOLDOWN\": 0.5}");
+  EXPECT_FALSE(fs::exists(path_.string() + ".tmp"));
+}
+
 TEST_F(ConfigFile, RealsInExponentFormKeepAPointAndReadBack) {
   Config config(path_);
   config.set(cfg::COOLDOWN, 1e-05);
@@ -341,6 +369,8 @@ TEST_F(ConfigFile, ValuesAtTheEdgesOfWhatAKeyAllows) {
       {"SMART_EXTEND_PX", 5001, false},            {"TOOLTIP_FONT_SIZE", 1, true},
       {"TOOLTIP_FONT_SIZE", 100, true},            {"TOOLTIP_FONT_SIZE", 0, false},
       {"MOVE_THRESHOLD", 0, true},                 {"COOLDOWN", 0.0, true},
+      {"UNIFORM_MIN_PX", 0, true},                 {"SPACE_RATIO_MENU", 0.0, true},
+      {"ENABLE_MENU_WORDS", false, true},          {"SHOW_STARTUP_TIP", false, true},
       {"COOLDOWN", 3600.0, true},                  {"COOLDOWN", 3600.5, false},
       {"COOLDOWN", -0.001, false},                 {"OVERLAY_PROTECT_SEC", 1e308, false},
       {"SPACE_RATIO_MENU", 1000.0, true},          {"SPACE_RATIO_MENU", -100.0, false},
