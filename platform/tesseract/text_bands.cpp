@@ -8,6 +8,7 @@ namespace qv::platform {
 namespace {
 
 constexpr int kInkLevel = 160;     // darker than this is ink (anti-aliased edges included)
+constexpr int kMarkLevel = 215;    // a row with anything darker is not blank: grey and disabled text are lighter ink
 constexpr int kMinGap = 2;         // blank rows a cut needs
 constexpr int kMinLineHeight = 6;  // shorter ink runs are parts of a line (i dots, strokes of 二, underlines)
 constexpr int kLargeGlyph = 16;    // median glyph height from which the LSTM reads the text without an upscale
@@ -87,7 +88,7 @@ double band_scale(const cv::Mat& ink) {
 std::vector<TextBand> plan_text_bands(const cv::Mat& grey, int count) {
   if (grey.empty()) return {};
   const cv::Mat ink = grey < kInkLevel;
-  std::vector<Run> runs = ink_runs(ink);
+  std::vector<Run> runs = ink_runs(grey < kMarkLevel);
   join_line_parts(runs);
   std::vector<int> cuts{0};
   for (size_t end : band_ends(runs, std::max(count, 1))) cuts.push_back((runs[end].bottom + runs[end + 1].top) / 2);

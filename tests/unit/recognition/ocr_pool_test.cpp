@@ -19,10 +19,10 @@ using platform::TextBand;
 
 cv::Mat page(const test::Scene& scene) { return platform::prepare_page(rgb_to_bgr(scene.image)); }
 
-// The first and last row of a label's ink.
+// The first and last row of a label's ink, faint grey text and anti-aliased edges included.
 std::pair<int, int> ink_rows(const cv::Mat& grey, const Rect& box) {
   const cv::Rect r = cv::Rect(box.left, box.top, box.width, box.height) & cv::Rect(0, 0, grey.cols, grey.rows);
-  const cv::Rect ink = cv::boundingRect(grey(r) < 160);
+  const cv::Rect ink = cv::boundingRect(grey(r) < 215);
   return {r.y + ink.y, r.y + ink.y + ink.height - 1};
 }
 
@@ -35,6 +35,12 @@ test::Scene stacked(const std::vector<std::string>& texts, int px, int gap, cons
     y += px * 4 / 3 + gap;
   }
   return b.build();
+}
+
+test::BenchGroup benchmark_group(const std::string& name) {
+  for (test::BenchGroup& group : test::benchmark_groups())
+    if (group.name == name) return group;
+  throw std::runtime_error("no benchmark group " + name);
 }
 
 TEST(TextBands, CutOnlyBetweenLinesAndCoverThePage) {
@@ -51,6 +57,8 @@ TEST(TextBands, CutOnlyBetweenLinesAndCoverThePage) {
                                "thirteen fourteen", "fifteen sixteen", "seventeen eighteen", "nineteen twenty",
                                "twenty one", "twenty two", "twenty three", "twenty four"},
                               12, 1)},
+      // Secondary and disabled labels, lighter than black ink once their panel is white.
+      {"grey on grey", benchmark_group("grey on grey 11 px").scenes[0]},
   };
   for (const auto& c : cases) {
     const cv::Mat grey = page(c.scene);
