@@ -6,12 +6,12 @@ function(qv_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# qv_test(name LABEL unit|gui|e2e SOURCES ... DEPS ... [TIMEOUT s] [WM openbox] [THREADED]): one GoogleTest binary,
+# qv_test(name LABEL unit|gui|e2e SOURCES ... DEPS ... [TIMEOUT s] [WM openbox] [THREADED] [BUS]): one GoogleTest binary,
 # run by CTest. gui and e2e tests run under the Xvfb wrapper, which starts a private X server for the test (and, with
-# WM, a window manager on it). In a ThreadSanitizer build the unit tests and the THREADED gui tests carry the label
+# WM, a window manager on it; with BUS, a session bus). In a ThreadSanitizer build the unit tests and the THREADED gui tests carry the label
 # "tsan", and any report fails the test.
 function(qv_test name)
-  cmake_parse_arguments(A "THREADED" "LABEL;TIMEOUT;WM" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "THREADED;BUS" "LABEL;TIMEOUT;WM" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -19,7 +19,11 @@ function(qv_test name)
   if(A_LABEL STREQUAL "unit")
     add_test(NAME ${name} COMMAND ${name})
   else()
-    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with-xvfb.sh $<TARGET_FILE:${name}>)
+    set(bus)
+    if(A_BUS)
+      set(bus dbus-run-session --)  # a private session bus for the test's services
+    endif()
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/with-xvfb.sh ${bus} $<TARGET_FILE:${name}>)
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)

@@ -46,12 +46,15 @@ std::filesystem::path ControlPanel::resource_dir() const { return platform::reso
 void ControlPanel::set_icon() {
   // The ICO file in the resource folder, else in the folder above it; the default icon stays when neither loads.
   const auto dir = platform::resource_dir();
+  const int rgba_offsets[4] = {0, 1, 2, 3};
   for (const auto& path : {dir / "Quorvantis.ico", dir.parent_path() / "Quorvantis.ico"}) {
-    const auto png = platform::ico_png_entry(path);
-    if (!png) continue;
-    const auto result = tk_->eval({"image", "create", "photo", "qv_window_icon", "-format", "png", "-data",
-                                   Arg::bytes(*png)});
-    if (result.ok && tk_->eval({"wm", "iconphoto", ".", "-default", "qv_window_icon"}).ok) return;
+    const auto icon = platform::read_ico_file(path, nullptr);
+    if (!icon) continue;
+    const cv::Mat pixels = icon->isContinuous() ? *icon : icon->clone();
+    if (tk_->put_photo("qv_window_icon", pixels.data, pixels.cols, pixels.rows, static_cast<int>(pixels.step), 4,
+                       rgba_offsets) &&
+        tk_->eval({"wm", "iconphoto", ".", "-default", "qv_window_icon"}).ok)
+      return;
   }
 }
 

@@ -6,7 +6,7 @@
 
 #include "panel/mini_bar_render.h"
 #include "platform/app_dir.h"
-#include "platform/tray.h"
+#include "platform/icon_file.h"
 
 namespace qv {
 namespace {

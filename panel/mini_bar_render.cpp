@@ -7,6 +7,7 @@ namespace {
 
 using M = MiniBarModel;
 constexpr double S = M::_AA_SCALE;
+constexpr int kOpaqueFrom = 128;  // the colour key shows a pixel fully or not at all
 
 void draw_toggle_icon(cv::Mat& img, double cx, double cy, double r, bool on) {
   const cv::Scalar ink = rgba::hex_colour(M::_COLOR_ICON);
@@ -41,23 +42,15 @@ void draw_circles(cv::Mat& img, const std::vector<MiniBarCircle>& circles) {
   }
 }
 
-// The logo pasted onto a transparent image through its own alpha: every channel, alpha too, times alpha / 255.
-cv::Mat logo_layer(const cv::Mat& logo, int w, int h) {
-  cv::Mat scaled = rgba::resize(logo, w, h);
-  rgba::for_each_pixel<cv::Vec4b>(scaled, [](cv::Vec4b& p) {
-    const int a = p[3];
-    for (int c = 0; c < 4; ++c) p[c] = static_cast<uchar>(p[c] * a / 255);
-  });
-  return scaled;
-}
-
 }  // namespace
 
 cv::Mat render_mini_bar_frame(const MiniBarFrame& frame, const cv::Mat* logo) {
   const int sw = static_cast<int>(frame.width * S), sh = static_cast<int>(frame.height * S);
   cv::Mat big;
   if (frame.logo && logo && !logo->empty()) {
-    big = logo_layer(*logo, sw, sh);
+    // Pasted through its own alpha onto a transparent image the logo stays itself: straight colours, which the
+    // alpha-weighted scaling and the window's drawing each premultiply once.
+    big = rgba::resize(*logo, sw, sh);
   } else {
     big = rgba::blank(sw, sh);
     auto circles = frame.circles;
@@ -74,12 +67,10 @@ cv::Mat flatten_onto_key(const cv::Mat& rgba) {
     const auto* in = rgba.ptr<cv::Vec4b>(y);
     auto* out = rgb.ptr<cv::Vec3b>(y);
     for (int x = 0; x < rgba.cols; ++x) {
-      const int a = in[x][3];
       cv::Vec3b p(1, 1, 1);
-      if (a == 255) p = cv::Vec3b(in[x][0], in[x][1], in[x][2]);
-      else if (a > 0)
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<uchar>((in[x][c] * a + (255 - a) + 127) / 255);
-      if (p[0] <= 2 && p[1] <= 2 && p[2] <= 2) p = cv::Vec3b(1, 1, 1);
+      if (in[x][3] >= kOpaqueFrom) p = cv::Vec3b(in[x][0], in[x][1], in[x][2]);
+      // A drawn pixel of the key's own colour would vanish with it; one step darker looks the same.
+      if (in[x][3] >= kOpaqueFrom && p == cv::Vec3b(1, 1, 1)) p = cv::Vec3b(0, 0, 0);
       out[x] = p;
     }
   }

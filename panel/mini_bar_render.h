@@ -10,8 +10,8 @@ namespace qv {
 // The frame as frame.width x frame.height RGBA. A logo frame shows `logo` (RGBA, any size) scaled to the bar,
 // or without one an indigo circle with the play sign.
 cv::Mat render_mini_bar_frame(const MiniBarFrame& frame, const cv::Mat* logo);
-// RGBA onto the key colour (1, 1, 1) as RGB: transparent pixels become the key, partly transparent ones blend
-// towards it, and near-black ones (every channel at most 2) are folded into it.
+// RGBA onto the key colour (1, 1, 1) as RGB for a window that shows a pixel fully or not at all: alpha from 128
+// keeps the pixel's straight colour, less becomes the key. Blending towards the key would darken every edge.
 cv::Mat flatten_onto_key(const cv::Mat& rgba);
 
 }  // namespace qv

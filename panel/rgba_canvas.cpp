@@ -55,9 +55,8 @@ void fill_rect(cv::Mat& img, double x0, double y0, double x1, double y1, const c
 
 cv::Mat resize(const cv::Mat& img, int w, int h) {
   if (img.cols == w && img.rows == h) return img.clone();
-  const bool shrinking = w < img.cols || h < img.rows;
   cv::Mat scaled;
-  cv::resize(premultiplied(img), scaled, cv::Size(w, h), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LANCZOS4);
+  cv::resize(premultiplied(img), scaled, cv::Size(w, h), 0, 0, cv::INTER_LANCZOS4);
   for_each_pixel<cv::Vec4f>(scaled, [](cv::Vec4f& p) {
     const float a = std::clamp(p[3], 0.0f, 255.0f);
     for (int c = 0; c < 3; ++c) p[c] = a > 0 ? std::clamp(p[c] * 255.0f / a, 0.0f, 255.0f) : 0.0f;

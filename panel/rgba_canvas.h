@@ -16,8 +16,7 @@ cv::Mat blank(int w, int h);
 void fill_ellipse(cv::Mat& img, double x0, double y0, double x1, double y1, const cv::Scalar& colour);
 void fill_polygon(cv::Mat& img, const std::vector<cv::Point2d>& corners, const cv::Scalar& colour);
 void fill_rect(cv::Mat& img, double x0, double y0, double x1, double y1, const cv::Scalar& colour);
-// Resized with colours weighted by their alpha: area averaging when shrinking (smooth edges from a supersampled
-// image), Lanczos when growing.
+// Resized by the Lanczos filter with colours weighted by their alpha, so transparent pixels lend no colour.
 cv::Mat resize(const cv::Mat& img, int w, int h);
 
 // Visits every pixel on the calling thread: these images are icon-sized, and cv::Mat::forEach would hand them to

@@ -3,14 +3,18 @@
 #include <cstdlib>
 #include <iostream>
 #include <system_error>
+#include <thread>
 
 #include "panel/rgba_canvas.h"
 #include "platform/app_dir.h"
+#include "platform/icon_file.h"
+#include "platform/desktop_notification.h"
 
 namespace qv {
 namespace {
 
 constexpr int kIconSize = 32;
+constexpr int kNotifyPollMs = 50;
 const char* const kMainWindow = ".";
 
 cv::Mat drawn_icon() {
@@ -88,15 +92,33 @@ void TrayIcon::_on_close_button() {
     return;
   }
   _show_tray_icon();
-  if (!icon_docked()) {
-    // Hidden with no tray icon to bring it back, the window would be lost; minimised, it stays within reach.
-    // Without a window manager nothing can minimise it (Tk would wait for one in vain), so it stays as it is.
-    std::cout << "[托盘] 没有可用的系统托盘，主窗口不隐藏到托盘" << std::endl;
-    if (framed_by_window_manager(*ui_)) ui_->eval({"wm", "iconify", kMainWindow});
+  const unsigned generation = ++close_generation_;
+  _wait_for_dock([this, generation](bool docked) {
+    if (generation != close_generation_) return;
+    if (!docked) {
+      // Hidden with no tray icon to bring it back, the window would be lost; minimised, it stays within reach.
+      // Without a window manager nothing can minimise it (Tk would wait for one in vain), so it stays as it is.
+      std::cout << "[托盘] 没有可用的系统托盘，主窗口不隐藏到托盘" << std::endl;
+      if (framed_by_window_manager(*ui_)) ui_->eval({"wm", "iconify", kMainWindow});
+      return;
+    }
+    ui_->eval({"wm", "withdraw", kMainWindow});
+    if (!app_.config().get(cfg::TRAY_NOTIFY_SHOWN)) _show_tray_notify();
+  });
+}
+
+void TrayIcon::_wait_for_dock(std::function<void(bool docked)> then, int checks_left) {
+  if (icon_docked()) {
+    then(true);
     return;
   }
-  ui_->eval({"wm", "withdraw", kMainWindow});
-  if (!app_.config().get(cfg::TRAY_NOTIFY_SHOWN)) _show_tray_notify();
+  if (checks_left <= 0) {
+    then(false);
+    return;
+  }
+  timers_.after(kDockCheckMs, [this, then = std::move(then), checks_left]() mutable {
+    _wait_for_dock(std::move(then), checks_left - 1);
+  });
 }
 
 void TrayIcon::_tray_show_window() { _do_show_window(); }
@@ -115,14 +137,54 @@ void TrayIcon::_do_show_window() {
 }
 
 void TrayIcon::_show_tray_notify() {
-  if (!icon_docked()) return;  // nobody would see it: the next close to the tray tries again
-  std::string error;
-  if (_tray_icon->balloon(kTitle, kNotifyMessage, &error)) {
-    app_.config().set(cfg::TRAY_NOTIFY_SHOWN, true);
-    app_.config().save_user_config();
-  } else if (!error.empty()) {
-    std::cout << "[托盘通知] 发送失败: " << error << std::endl;
+  if (notifying_) return;
+  notifying_ = true;
+  _wait_for_dock([this](bool docked) {
+    if (!docked) {  // nobody would see it: the next close to the tray tries again
+      notifying_ = false;
+      return;
+    }
+    // The service answers over the session bus, which may be slow: the call runs on a short-lived thread of its
+    // own, which shares only the outcome.
+    std::packaged_task<std::string()> send([] {
+      std::string error;
+      return platform::send_desktop_notification({kName, kTitle, kNotifyMessage}, &error) ? std::string()
+                                                                                           : "桌面通知: " + error;
+    });
+    std::shared_future<std::string> sent = send.get_future().share();
+    try {
+      std::thread(std::move(send)).detach();
+    } catch (const std::system_error& e) {
+      std::cout << "[托盘通知] 发送失败: " << e.what() << std::endl;
+      notifying_ = false;
+      return;
+    }
+    _await_notification(std::move(sent));
+  });
+}
+
+void TrayIcon::_await_notification(std::shared_future<std::string> sent) {
+  if (sent.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    timers_.after(kNotifyPollMs, [this, sent] { _await_notification(sent); });
+    return;
   }
+  notifying_ = false;
+  const std::string notify_error = sent.get();
+  if (notify_error.empty()) {
+    _notify_shown();
+    return;
+  }
+  std::string error;
+  if (has_icon() && _tray_icon->balloon(kTitle, kNotifyMessage, &error)) {
+    _notify_shown();
+    return;
+  }
+  std::cout << "[托盘通知] 发送失败: " << (error.empty() ? notify_error : error) << std::endl;
+}
+
+void TrayIcon::_notify_shown() {
+  app_.config().set(cfg::TRAY_NOTIFY_SHOWN, true);
+  app_.config().save_user_config();
 }
 
 }  // namespace qv

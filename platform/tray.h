@@ -47,7 +47,4 @@ class Tray {
 // Null when the tray facility is missing on this machine; `error` says why.
 std::unique_ptr<Tray> make_tray(tk::Interp& ui, std::string* error);
 
-// Reads a picture file as 8-bit RGBA with its alpha channel (PNG, BMP, JPEG, or the largest PNG inside an ICO file).
-std::optional<cv::Mat> read_rgba_image_file(const std::filesystem::path& path, std::string* error);
-
 }  // namespace qv::platform

@@ -1,12 +1,9 @@
-// The tray icon through the Tk extension tktray (freedesktop system-tray protocol), and the reading of its picture.
-#include <leptonica/allheaders.h>
+// The tray icon through the Tk extension tktray (freedesktop system-tray protocol).
 #include <tk.h>
 
-#include <fstream>
 #include <memory>
 #include <sstream>
 
-#include "platform/icon_file.h"
 #include "platform/tray.h"
 #include "tk/interp.h"
 
@@ -125,33 +122,6 @@ class TktrayTray final : public Tray {
   std::string path_, menu_, image_, title_;
 };
 
-struct PixDeleter {
-  void operator()(Pix* pix) const { pixDestroy(&pix); }
-};
-using PixPtr = std::unique_ptr<Pix, PixDeleter>;
-
-Pix* read_pix(const std::filesystem::path& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  std::string head(4, '\0');
-  if (!in || !in.read(head.data(), 4)) {
-    *error = "无法读取文件";
-    return nullptr;
-  }
-  if (head == std::string("\0\0\1\0", 4)) {
-    const auto png = ico_png_entry(path);
-    if (!png) {
-      *error = "ICO 文件中没有可用的 PNG 图像";
-      return nullptr;
-    }
-    Pix* pix = pixReadMem(reinterpret_cast<const l_uint8*>(png->data()), png->size());
-    if (!pix) *error = "ICO 文件中的 PNG 图像已损坏";
-    return pix;
-  }
-  Pix* pix = pixRead(path.c_str());
-  if (!pix) *error = "不是可读的图像文件";
-  return pix;
-}
-
 }  // namespace
 
 std::unique_ptr<Tray> make_tray(tk::Interp& ui, std::string* error) {
@@ -165,33 +135,6 @@ std::unique_ptr<Tray> make_tray(tk::Interp& ui, std::string* error) {
       Tk_CreateErrorHandler(static_cast<Display*>(ui.x_display()), BadWindow, -1, -1, ignore_error, nullptr);
   (void)trap;
   return std::make_unique<TktrayTray>(ui);
-}
-
-std::optional<cv::Mat> read_rgba_image_file(const std::filesystem::path& path, std::string* error) {
-  std::string why;
-  PixPtr pix(read_pix(path, &why));
-  const bool has_alpha = pix && pixGetDepth(pix.get()) == 32 && pixGetSpp(pix.get()) == 4;
-  PixPtr pix32(pix ? (has_alpha ? pixClone(pix.get()) : pixConvertTo32(pix.get())) : nullptr);
-  if (!pix32) {
-    if (error) *error = why.empty() ? "无法转换图像" : why;
-    return std::nullopt;
-  }
-  const int w = static_cast<int>(pixGetWidth(pix32.get()));
-  const int h = static_cast<int>(pixGetHeight(pix32.get()));
-  const int wpl = pixGetWpl(pix32.get());
-  const l_uint32* data = pixGetData(pix32.get());
-  cv::Mat rgba(h, w, CV_8UC4);
-  for (int y = 0; y < h; ++y) {
-    const l_uint32* line = data + static_cast<size_t>(y) * wpl;
-    auto* out = rgba.ptr<cv::Vec4b>(y);
-    for (int x = 0; x < w; ++x) {
-      l_int32 r, g, b, a;
-      extractRGBAValues(line[x], &r, &g, &b, &a);
-      out[x] = cv::Vec4b(static_cast<uchar>(r), static_cast<uchar>(g), static_cast<uchar>(b),
-                         has_alpha ? static_cast<uchar>(a) : 255);
-    }
-  }
-  return rgba;
 }
 
 }  // namespace qv::platform

@@ -16,7 +16,7 @@ Atom atom(Display* d, const char* name) { return XInternAtom(d, name, False); }
 
 }  // namespace
 
-TrayHost::TrayHost(int x, int y, int width, int height) {
+TrayHost::TrayHost(int x, int y, int width, int height, bool balloons) : take_balloons_(balloons) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return;
   display_ = d;
@@ -89,7 +89,8 @@ void TrayHost::handle(void* e) {
     XSendEvent(d, icon, False, NoEventMask, reinterpret_cast<XEvent*>(&notify));
     XSync(d, False);
     icons_.push_back(icon);
-  } else if (m.message_type == atom(d, "_NET_SYSTEM_TRAY_OPCODE") && m.data.l[1] == kBeginMessage) {
+  } else if (m.message_type == atom(d, "_NET_SYSTEM_TRAY_OPCODE") && m.data.l[1] == kBeginMessage &&
+             take_balloons_) {
     pending_.push_back({m.window, m.data.l[3], {}});
   } else if (m.message_type == atom(d, "_NET_SYSTEM_TRAY_MESSAGE_DATA")) {
     auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Balloon& b) { return b.icon == m.window; });

@@ -11,8 +11,9 @@ namespace qv::test {
 
 class TrayHost {
  public:
-  // The host's window, where embedded icons appear side by side.
-  TrayHost(int x, int y, int width, int height);
+  // The host's window, where embedded icons appear side by side. Without `balloons` it ignores balloon messages,
+  // as many tray hosts do.
+  TrayHost(int x, int y, int width, int height, bool balloons = true);
   ~TrayHost();
   TrayHost(const TrayHost&) = delete;
   TrayHost& operator=(const TrayHost&) = delete;
@@ -34,6 +35,7 @@ class TrayHost {
   void* display_ = nullptr;
   unsigned long window_ = 0;
   bool ok_ = false;
+  bool take_balloons_ = true;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::vector<unsigned long> icons_;

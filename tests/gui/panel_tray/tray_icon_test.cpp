@@ -44,19 +44,28 @@ TEST_F(TrayIconTest, WithoutATrayHostClosingKeepsTheWindowWithinReachUntilATrayA
   EXPECT_FALSE(tray.icon_docked());
 
   app_->config_.set(cfg::CLOSE_BUTTON_ACTION, "minimize");
+  testing::internal::CaptureStdout();
   tray._on_close_button();
-  pump(200);
+  pump(TrayIcon::kDockChecks * TrayIcon::kDockCheckMs / 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "still waiting for the icon to dock";
+  testing::internal::CaptureStdout();
+  pump(TrayIcon::kDockChecks * TrayIcon::kDockCheckMs / 2 + 400);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("[托盘] 没有可用的系统托盘"), std::string::npos);
   EXPECT_TRUE(mapped(".")) << "with nothing to bring it back, the window is not hidden";
   EXPECT_EQ(app_->stops, 0);
   EXPECT_FALSE(app_->config_.get(cfg::TRAY_NOTIFY_SHOWN)) << "no balloon was seen";
   EXPECT_FALSE(std::filesystem::exists(settings_));
 
-  // A tray that starts later takes the icon in, and from then on the window goes to it.
-  TrayHost host(kHostX, kHostY, 200, 40);
-  ASSERT_TRUE(pump_until([&] { return tray.icon_docked() && host.icons().size() == 1; }, 3000));
+  // A tray that starts while a close waits takes the icon in, and the window goes to it.
   tray._on_close_button();
-  EXPECT_FALSE(mapped("."));
+  pump(300);
+  EXPECT_TRUE(mapped("."));
+  TrayHost host(kHostX, kHostY, 200, 40);
+  ASSERT_TRUE(pump_until([&] { return !mapped("."); }, 3000));
+  EXPECT_TRUE(tray.icon_docked());
+  EXPECT_TRUE(pump_until([&] { return host.icons().size() == 1; }, 1000));
   EXPECT_TRUE(pump_until([&] { return host.balloons().size() == 1; }, 2000));
+  EXPECT_TRUE(pump_until([&] { return app_->config_.get(cfg::TRAY_NOTIFY_SHOWN); }, 1000));
   tray._do_show_window();
 
   app_->config_.set(cfg::CLOSE_BUTTON_ACTION, "exit");
@@ -71,6 +80,8 @@ TEST_F(TrayIconTest, FirstCloseToTheTrayHidesTheWindowAndSendsTheBalloonOnce) {
   ASSERT_TRUE(pump_until([&] { return tray->icon_docked() && host.icons().size() == 1; }, 3000));
 
   // The drawn stand-in (the test binary has no icon files beside it), with its title on the embedded window.
+  // The embedded icon paints itself a moment after it docks.
+  pump_until([&] { return probe_.grab(kHostX, kHostY, 32, 32)[16 * 32 + 16] == 0xFFFFFFu; }, 2000);
   const auto px = probe_.grab(kHostX, kHostY, 32, 32);
   EXPECT_EQ(px[16 * 32 + 16], 0xFFFFFFu) << "white centre";
   EXPECT_EQ(px[16 * 32 + 5], 0x4A90D9u) << "blue disc";
@@ -81,8 +92,8 @@ TEST_F(TrayIconTest, FirstCloseToTheTrayHidesTheWindowAndSendsTheBalloonOnce) {
   tray->_on_close_button();
   EXPECT_FALSE(mapped("."));
   ASSERT_TRUE(pump_until([&] { return host.balloons().size() == 1; }, 3000));
-  EXPECT_EQ(host.balloons()[0], kBalloon);
-  EXPECT_TRUE(app_->config_.get(cfg::TRAY_NOTIFY_SHOWN));
+  EXPECT_EQ(host.balloons()[0], kBalloon) << "no notification service here: the tray's balloon";
+  ASSERT_TRUE(pump_until([&] { return app_->config_.get(cfg::TRAY_NOTIFY_SHOWN); }, 1000));
   EXPECT_TRUE(notify_saved());
 
   // A click on the icon runs its default item and brings the window back; the icon stays.

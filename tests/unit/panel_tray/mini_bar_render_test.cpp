@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tray.h"
+#include "platform/icon_file.h"
 
 namespace qv {
 namespace {
@@ -52,7 +52,7 @@ TEST(MiniBarRender, CollapsedBarIgnoresTheSwitchAndShowsTheLogoWhenThereIsOne) {
   EXPECT_NEAR(at(drawn, 21, 3)[2], 0xe0, 0x30) << "the logo's blue disc, not the indigo stand-in";
 }
 
-TEST(MiniBarRender, FlatteningOntoTheKey) {
+TEST(MiniBarRender, FlatteningOntoTheKeyThresholdsAlpha) {
   struct Case {
     cv::Vec4b in;
     cv::Vec3b want;
@@ -60,10 +60,11 @@ TEST(MiniBarRender, FlatteningOntoTheKey) {
   const Case cases[] = {
       {rgba(200, 100, 50, 0), {1, 1, 1}},        // transparent: the key
       {rgba(200, 100, 50, 255), {200, 100, 50}},  // opaque: unchanged
-      {rgba(201, 101, 51, 128), {101, 51, 26}},   // (c * a + 1 * (255 - a) + 127) // 255
-      {rgba(2, 2, 2, 255), {1, 1, 1}},            // near-black folds into the key
-      {rgba(3, 0, 0, 255), {3, 0, 0}},
-      {rgba(0, 0, 0, 255), {1, 1, 1}},
+      {rgba(201, 101, 51, 128), {201, 101, 51}},  // mostly opaque: its straight colour, never darkened
+      {rgba(201, 101, 51, 127), {1, 1, 1}},       // mostly transparent: the key
+      {rgba(2, 2, 2, 255), {2, 2, 2}},            // near-black stays: only the key itself is see-through
+      {rgba(0, 0, 0, 255), {0, 0, 0}},
+      {rgba(1, 1, 1, 255), {0, 0, 0}},            // the key's colour drawn opaque must not vanish
   };
   cv::Mat in(1, static_cast<int>(std::size(cases)), CV_8UC4);
   for (size_t i = 0; i < std::size(cases); ++i) in.at<cv::Vec4b>(0, static_cast<int>(i)) = cases[i].in;

@@ -65,9 +65,10 @@ TEST_F(TrayIconImage, TheIcoComesBeforeThePngAndKeepsItsTransparency) {
   const cv::Mat from_png = TrayIcon::_load_tray_icon_image(root_ / "res");
   copy_resource("Quorvantis.ico", root_ / "res" / "Quorvantis.ico");
   const cv::Mat from_ico = TrayIcon::_load_tray_icon_image(root_ / "res");
+  const cv::Mat drawn = TrayIcon::_load_tray_icon_image(root_ / "nothing here");
   for (const cv::Mat* img : {&from_png, &from_ico}) {
     ASSERT_EQ(img->size(), cv::Size(32, 32));
-    EXPECT_FALSE(is_drawn_disc(*img));
+    EXPECT_GT(cv::norm(*img, drawn, cv::NORM_INF), 40) << "not the drawn stand-in";
     EXPECT_EQ(at(*img, 0, 0)[3], 0) << "a transparent corner survives the scaling";
     EXPECT_EQ(at(*img, 16, 16)[3], 255);
   }

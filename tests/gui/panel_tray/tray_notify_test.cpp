@@ -1,0 +1,87 @@
+// The first close to the tray under a tray host that shows no balloons: the message goes to the desktop's
+// notification service (a stand-in on the test's own session bus), and is remembered only once it was shown.
+#include <gtest/gtest.h>
+
+#include "notify_service.h"
+#include "panel/tray_icon.h"
+#include "panel_fixture.h"
+#include "tray_host.h"
+
+namespace qv {
+namespace {
+
+using test::NotifyService;
+using test::TrayHost;
+
+constexpr int kHostX = 1000, kHostY = 0;
+
+class TrayNotifyTest : public test::PanelFixture {
+ protected:
+  bool notify_saved() {
+    Config saved(settings_);
+    return saved.load_user_config() && saved.get(cfg::TRAY_NOTIFY_SHOWN);
+  }
+  // Closes to the tray once the icon is docked, and waits for the window to go.
+  void close_to_tray(TrayIcon& tray) {
+    ASSERT_TRUE(pump_until([&] { return tray.icon_docked(); }, 3000));
+    tk_->call({"wm", "deiconify", "."});
+    pump(50);
+    tray._on_close_button();
+    ASSERT_TRUE(pump_until([&] { return !mapped("."); }, 3000));
+  }
+};
+
+TEST_F(TrayNotifyTest, ATrayWithoutBalloonsGetsTheMessageAsADesktopNotificationOnce) {
+  NotifyService service;
+  ASSERT_TRUE(service.ok());
+  TrayHost host(kHostX, kHostY, 200, 40, false);
+  ASSERT_TRUE(host.ok());
+  TrayIcon tray(tk_, *app_);
+  close_to_tray(tray);
+  ASSERT_TRUE(pump_until([&] { return notify_saved(); }, 5000));
+  ASSERT_EQ(service.notes().size(), 1u);
+  EXPECT_EQ(service.notes()[0].app_name, TrayIcon::kName);
+  EXPECT_EQ(service.notes()[0].summary, TrayIcon::kTitle);
+  EXPECT_EQ(service.notes()[0].body, TrayIcon::kNotifyMessage);
+  EXPECT_TRUE(app_->config_.get(cfg::TRAY_NOTIFY_SHOWN));
+
+  close_to_tray(tray);
+  pump(500);
+  EXPECT_EQ(service.notes().size(), 1u) << "the second close sends nothing";
+  EXPECT_TRUE(host.balloons().empty());
+}
+
+TEST_F(TrayNotifyTest, ARefusedNotificationFallsBackToTheBalloon) {
+  NotifyService refusing(false);
+  ASSERT_TRUE(refusing.ok());
+  TrayHost host(kHostX, kHostY, 200, 40);
+  TrayIcon tray(tk_, *app_);
+  testing::internal::CaptureStdout();
+  close_to_tray(tray);
+  ASSERT_TRUE(pump_until([&] { return host.balloons().size() == 1; }, 5000));
+  ASSERT_TRUE(pump_until([&] { return notify_saved(); }, 2000));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("[托盘通知] 发送失败"), std::string::npos) << out;
+  EXPECT_TRUE(refusing.notes().empty());
+}
+
+TEST_F(TrayNotifyTest, WithNothingToShowTheMessageItIsNotRememberedAsShown) {
+  // No notification service on the bus, and no tray host: the icon never docks.
+  TrayIcon tray(tk_, *app_);
+  ASSERT_TRUE(pump_until([&] { return tray.has_icon(); }, 2000));
+  testing::internal::CaptureStdout();
+  tray._show_tray_notify();
+  pump(TrayIcon::kDockChecks * TrayIcon::kDockCheckMs + 500);
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(app_->config_.get(cfg::TRAY_NOTIFY_SHOWN));
+  EXPECT_FALSE(std::filesystem::exists(settings_));
+
+  // A tray that docks the icon within the wait is used: the balloon goes out then.
+  TrayHost host(kHostX, kHostY, 200, 40);
+  tray._show_tray_notify();
+  ASSERT_TRUE(pump_until([&] { return host.balloons().size() == 1; }, 4000));
+  EXPECT_TRUE(pump_until([&] { return notify_saved(); }, 2000));
+}
+
+}  // namespace
+}  // namespace qv
