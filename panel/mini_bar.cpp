@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "panel/mini_bar_render.h"
+#include "panel/popup_placement.h"
 #include "platform/app_dir.h"
 #include "platform/icon_file.h"
 
@@ -64,6 +65,13 @@ FloatingMiniBar::~FloatingMiniBar() { destroy(); }
 void FloatingMiniBar::show() {
   if (_win.exists() && ui_->eval({"winfo", "exists", _win.path()}).value == "1") {
     _shown = true;
+    // Hidden while open (a click on the screenshot circle), it comes back closed unless the pointer is on it.
+    if ((model_.expanded() || model_.animating()) && !_pointer_in_bar()) {
+      timers_.cancel(anim_timer_);
+      timers_.cancel(gap_timer_);
+      anim_timer_ = gap_timer_ = 0;
+      model_.reset();
+    }
     _draw();
     _win.force_topmost();
     if (_first_show) _show_first_hint();
@@ -78,7 +86,10 @@ void FloatingMiniBar::_create_window() {
   _bind_canvas();
   ui_->call({"update", "idletasks"});
   const auto main = _window_rect(kMainWindow);
-  const Point corner = main ? Point{main->left, main->top} : Point{100, 100};
+  const Point wanted = main ? Point{main->left, main->top} : Point{100, 100};
+  const int side = 2 * M::_R + 2;
+  const Point corner = kept_on({wanted.x, wanted.y, side, side},
+                               monitor_at(platform::monitors(ui_->x_display()), wanted));
   ui_->call({"wm", "geometry", _win.path(), position(corner.x, corner.y)});
   model_.reset();
   _shown = true;
@@ -295,9 +306,11 @@ void FloatingMiniBar::_show_first_hint() {
   ui_->call({"pack", label});
   ui_->call({"update", "idletasks"});
   const int width = to_int(ui_->eval({"winfo", "reqwidth", _hint_win}).value);
-  // Centred under the collapsed circle, 8 px below the bar.
-  const int x = bar->left + M::_R + 1 - width / 2, y = bar->top + 2 * M::_R + 2 + 8;
-  ui_->call({"wm", "geometry", _hint_win, position(x, y)});
+  // Centred under the collapsed circle, 8 px below the bar, and kept on the bar's monitor.
+  const int height = to_int(ui_->eval({"winfo", "reqheight", _hint_win}).value);
+  const Rect wanted{bar->left + M::_R + 1 - width / 2, bar->top + 2 * M::_R + 2 + 8, width, height};
+  const Point at = kept_on(wanted, monitor_at(platform::monitors(ui_->x_display()), {bar->left, bar->top}));
+  ui_->call({"wm", "geometry", _hint_win, position(at.x, at.y)});
   ui_->call({"wm", "deiconify", _hint_win});
   ui_->eval({"raise", _hint_win});
   hint_timer_ = timers_.after(kHintMs, [this] {

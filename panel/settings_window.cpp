@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "panel/hotkey_rows.h"
+#include "panel/popup_placement.h"
 #include "panel/range_settings.h"
 #include "panel/seg_buttons.h"
 #include "platform/shell.h"
@@ -48,9 +49,6 @@ std::vector<SegOption> options(std::initializer_list<Choice> choices) {
   for (const auto& c : choices) out.push_back({c.label, c.value});
   return out;
 }
-
-// Rounds down like the screen arithmetic it mirrors, also for a screen smaller than the window.
-int floor_half(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 
 int to_int(const std::string& s) { return std::atoi(s.c_str()); }
 
@@ -180,10 +178,8 @@ void SettingsView::build_window() {
   tk_.call({"wm", "title", win_, "⚙ 设置"});
   tk_.call({"wm", "resizable", win_, 0, 0});
   tk_.call({"wm", "attributes", win_, "-topmost", 1});
-  const int x = floor_half(to_int(tk_.call({"winfo", "screenwidth", win_})) - kWidth);
-  const int y = floor_half(to_int(tk_.call({"winfo", "screenheight", win_})) - kHeight);
-  tk_.call({"wm", "geometry", win_,
-            tk::geometry(kWidth, kHeight, x, y)});
+  const Point corner = centred_on_primary(platform::monitors(tk_.x_display()), kWidth, kHeight);
+  tk_.call({"wm", "geometry", win_, tk::geometry(kWidth, kHeight, corner.x, corner.y)});
   tk_.call({"wm", "protocol", win_, "WM_DELETE_WINDOW", commands_.add([this] { close(); })});
 
   const std::string bar = win_ + ".bottom";

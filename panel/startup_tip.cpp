@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "panel/popup_placement.h"
+
 namespace qv {
 namespace {
 
@@ -82,11 +84,8 @@ void StartupTip::_place() {
   ui_->call({"update", "idletasks"});
   auto number = [this](const std::vector<Arg>& args) { return std::atoi(ui_->eval(args).value.c_str()); };
   const int w = number({"winfo", "reqwidth", _window}), h = number({"winfo", "reqheight", _window});
-  const int sw = number({"winfo", "screenwidth", "."}), sh = number({"winfo", "screenheight", "."});
-  // Floor division, as the screen may be smaller than the window.
-  auto floor_half = [](int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
-  const int x = floor_half(sw - w), y = floor_half(sh - h);
-  ui_->call({"wm", "geometry", _window, "+" + std::to_string(x) + "+" + std::to_string(y)});
+  const Point corner = centred_on_primary(platform::monitors(ui_->x_display()), w, h);
+  ui_->call({"wm", "geometry", _window, "+" + std::to_string(corner.x) + "+" + std::to_string(corner.y)});
   ui_->call({"wm", "deiconify", _window});
   ui_->eval({"raise", _window});
 }

@@ -8,4 +8,4 @@ qv_library(panel_tray
     ${CMAKE_CURRENT_SOURCE_DIR}/mini_bar.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tray_icon.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/startup_tip.cpp
-  DEPS hover_windows config platform tk common qv_opencv)
+  DEPS hover_windows config panel_placement platform tk common qv_opencv)

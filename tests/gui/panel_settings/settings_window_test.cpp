@@ -13,6 +13,7 @@
 #include "common/utf8.h"
 #include "panel/autostart.h"
 #include "panel/hotkey_capture.h"
+#include "tests/gui/panel_tray/virtual_monitors.h"
 #include "tests/support/process.h"
 #include "translation/text_translator.h"
 
@@ -159,6 +160,12 @@ TEST_F(SettingsWindowTest, OpensCentredAndASecondClickOnlyBringsItForward) {
   EXPECT_EQ(get(ctl("preset", "b0"), "-text"), "单行");
   EXPECT_EQ(selected("preset"), 3);
   EXPECT_EQ(tk_->call({"wm", "attributes", ".settings", "-topmost"}), "1");
+}
+
+TEST_F(SettingsWindowTest, OpensCentredOnThePrimaryMonitor) {
+  test::VirtualMonitors desk({{"LEFT", {0, 0, 640, 800}, false}, {"RIGHT", {640, 100, 640, 700}, true}});
+  open();
+  EXPECT_EQ(tk_->call({"wm", "geometry", ".settings"}), "380x540+770+180");
 }
 
 TEST_F(SettingsWindowTest, OpeningShowsTheCurrentSettings) {

@@ -84,6 +84,38 @@ TEST_F(MiniBarTest, AppearsAtTheMainWindowCornerShowingOnlyItsCircleWithAOneTime
   EXPECT_GT(XProbe::count_colour(probe_.grab(kX, kY, 42, 42), 0x6366F1), 900) << "collapsed never shows the state";
 }
 
+TEST_F(MiniBarTest, AtTheScreenCornerTheBarAndItsHintStayOnTheMonitor) {
+  tk_->call({"wm", "geometry", ".", "+0+0"});
+  pump(50);
+  bar_->show();
+  pump(100);
+  EXPECT_EQ(bar_rect(), (Rect{0, 0, 42, 42}));
+  const std::string hint = bar_->hint_path();
+  ASSERT_FALSE(hint.empty());
+  EXPECT_EQ(number({"winfo", "rootx", hint}), 0) << "centring under the circle would cut it at the left";
+  EXPECT_EQ(number({"winfo", "rooty", hint}), 50);
+}
+
+TEST_F(MiniBarTest, ReshownAfterASelectionItComesBackClosedUnlessThePointerIsOnIt) {
+  bar_->show();
+  ASSERT_TRUE(open_at(kX + 21, kY + 21));
+  bar_->hide();  // a screenshot started from the open bar
+  move_pointer(1200, 700);
+  pump(100);
+  bar_->show();
+  pump(100);
+  EXPECT_FALSE(bar_->model().expanded());
+  EXPECT_EQ(bar_rect(), (Rect{kX, kY, 42, 42}));
+  EXPECT_GT(XProbe::count_colour(probe_.grab(kX, kY, 42, 42), 0x6366F1), 900);
+
+  ASSERT_TRUE(open_at(kX + 21, kY + 21));
+  bar_->hide();
+  bar_->show();
+  pump(100);
+  EXPECT_TRUE(bar_->model().expanded()) << "the pointer is still on it";
+  EXPECT_EQ(bar_rect(), (Rect{kX, kY, 88, 42}));
+}
+
 TEST_F(MiniBarTest, OpensInStepsAndFinishesWhatItStartedDespiteALeave) {
   bar_->show();
   pump(100);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "panel_fixture.h"
+#include "virtual_monitors.h"
 
 namespace qv {
 namespace {
@@ -18,6 +19,17 @@ class StartupTipTest : public test::PanelFixture {
     return saved.get(cfg::SHOW_STARTUP_TIP);
   }
 };
+
+TEST_F(StartupTipTest, CentredOnThePrimaryMonitor) {
+  test::VirtualMonitors desk({{"TOP", {0, 0, 1280, 300}, false}, {"BOTTOM", {200, 300, 800, 500}, true}});
+  StartupTip tip(tk_, app_->config_);
+  const std::string w = tip.window_path();
+  pump(50);
+  ASSERT_TRUE(mapped(w));
+  const int width = number({"winfo", "width", w}), height = number({"winfo", "height", w});
+  EXPECT_EQ(number({"winfo", "rootx", w}), 200 + (800 - width) / 2);
+  EXPECT_EQ(number({"winfo", "rooty", w}), 300 + (500 - height) / 2);
+}
 
 TEST_F(StartupTipTest, CentredCountingDownAndClosedByItsButtonWithoutLaterTicks) {
   StartupTip tip(tk_, app_->config_);

@@ -1,0 +1,47 @@
+// Placing windows on a desktop of several monitors.
+#include "panel/popup_placement.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using platform::Monitor;
+
+// Two monitors side by side, the right one primary, and a third above the left one.
+const std::vector<Monitor> kDesk = {
+    {{0, 0, 1280, 800}, false}, {{1280, 0, 1920, 1080}, true}, {{0, -768, 1024, 768}, false}};
+
+TEST(PopupPlacement, CentresOnThePrimaryMonitorAndKeepsWindowsOnTheirs) {
+  EXPECT_EQ(primary_monitor(kDesk), (Rect{1280, 0, 1920, 1080}));
+  EXPECT_EQ(primary_monitor({{{5, 5, 100, 100}, false}, {{200, 0, 50, 50}, false}}), (Rect{5, 5, 100, 100}));
+  EXPECT_EQ(primary_monitor({}), Rect{});
+  EXPECT_EQ(centred_on_primary(kDesk, 380, 540), (Point{1280 + 770, 270}));
+  EXPECT_EQ(centred_on(Rect{0, 0, 1279, 800}, 380, 541), (Point{449, 129})) << "halves round down";
+  EXPECT_EQ(centred_on_primary({{{0, 0, 300, 400}, true}}, 380, 540), (Point{0, 0})) << "too large: its corner shows";
+
+  struct Case {
+    Point p;
+    Rect monitor;
+  };
+  const Case at[] = {
+      {{10, 10}, {0, 0, 1280, 800}},        {{1280, 5}, {1280, 0, 1920, 1080}},
+      {{100, -1}, {0, -768, 1024, 768}},    {{1200, -5}, {0, 0, 1280, 800}},  // nearest: just below
+      {{5000, 500}, {1280, 0, 1920, 1080}},
+  };
+  for (const auto& c : at) EXPECT_EQ(monitor_at(kDesk, c.p), c.monitor) << c.p.x << "," << c.p.y;
+
+  struct Keep {
+    Rect box;
+    Point want;
+  };
+  const Rect m{0, 0, 1280, 800};
+  const Keep keeps[] = {
+      {{-60, 50, 200, 40}, {0, 50}},     {{1200, 790, 200, 40}, {1080, 760}},
+      {{10, 20, 200, 40}, {10, 20}},     {{-5, -5, 2000, 900}, {0, 0}},
+  };
+  for (const auto& k : keeps) EXPECT_EQ(kept_on(k.box, m), k.want) << k.box.left << "," << k.box.top;
+}
+
+}  // namespace
+}  // namespace qv
