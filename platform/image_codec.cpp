@@ -2,9 +2,16 @@
 
 #include <leptonica/allheaders.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace qv::platform {
@@ -38,6 +45,19 @@ int format_for(const std::filesystem::path& path) {
   return IFF_UNKNOWN;
 }
 
+// The permissions a newly created file gets: 0666 less the process's umask (read without changing it).
+mode_t new_file_mode() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Umask:", 0) == 0) return 0666 & ~static_cast<mode_t>(std::strtol(line.c_str() + 6, nullptr, 8));
+  return 0644;
+}
+
+bool write_pix(FILE* file, Pix* pix, int format) {
+  const l_ok failed = format == IFF_JFIF_JPEG ? pixWriteStreamJpeg(file, pix, 92, 0) : pixWriteStream(file, pix, format);
+  return failed == 0 && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
 }  // namespace
 
 std::string encode_png(const Image& rgb) {
@@ -62,10 +82,20 @@ bool write_image_by_extension(const Image& rgb, const std::filesystem::path& pat
     *error = "no image";
     return false;
   }
-  const l_ok failed = format == IFF_JFIF_JPEG ? pixWriteJpeg(path.c_str(), pix.get(), 92, 0)
-                                              : pixWrite(path.c_str(), pix.get(), format);
-  if (failed != 0) {
-    *error = "cannot write " + path.string();
+  // A failed write must leave an existing file as it was: write beside it, then rename over it.
+  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    *error = "cannot write " + path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  errno = 0;
+  FILE* file = fdopen(fd, "wb");
+  bool ok = file && fchmod(fd, new_file_mode()) == 0 && write_pix(file, pix.get(), format);
+  ok = (file ? std::fclose(file) == 0 : close(fd) == 0) && ok;
+  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    *error = "cannot write " + path.string() + (errno ? std::string(": ") + std::strerror(errno) : "");
+    unlink(temp.c_str());
     return false;
   }
   return true;

@@ -12,7 +12,7 @@ namespace qv::platform {
 std::string encode_png(const Image& rgb);
 
 // Writes the image in the format its extension names (".png", ".jpg", ".jpeg", ".bmp"; case ignored).
-// False with `error` set for an unknown extension or a failed write.
+// The file is replaced whole or not at all. False with `error` set for an unknown extension or a failed write.
 bool write_image_by_extension(const Image& rgb, const std::filesystem::path& path, std::string* error);
 
 }  // namespace qv::platform

@@ -37,7 +37,9 @@ std::optional<FontFace> find_font(const std::string& family) {
   int index = 0;
   if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    found = FontFace{reinterpret_cast<const char*>(file), index};
+    FcChar8* name = nullptr;
+    FcPatternGetString(match, FC_FAMILY, 0, &name);
+    found = FontFace{reinterpret_cast<const char*>(file), index, name ? reinterpret_cast<const char*>(name) : ""};
   }
   FcPatternDestroy(match);
   return found;

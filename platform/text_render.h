@@ -11,7 +11,8 @@ namespace qv::platform {
 
 struct FontFace {
   std::string file;
-  int index = 0;  // face within a collection (.ttc)
+  int index = 0;       // face within a collection (.ttc)
+  std::string family;  // its family name, as a toolkit asks for it
 };
 
 // The installed face fontconfig chooses for `family` (a substitute when that family is absent); none without fonts.

@@ -2,6 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "screenshot/font_fitting.h"
 #include "screenshot/photo_image.h"
 
 namespace qv {
@@ -16,7 +17,8 @@ std::string geometry(int w, int h, Point at) {
   return tk::geometry(w, h, at.x, at.y);
 }
 
-const tk::Arg font(int size) { return tk::Arg{"Microsoft YaHei", size}; }
+// Overlay texts are drawn with the face their sizes were fitted with.
+const tk::Arg font(int size) { return tk::Arg{overlay_font_family(), size}; }
 
 }  // namespace
 

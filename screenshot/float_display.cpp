@@ -47,6 +47,7 @@ void FloatDisplay::add_translation(unsigned run, OverlayText result) {
   if (run != translation_run) {
     translate_results.clear();
     translation_run = run;
+    show_translated = true;  // a cycle may have hidden the overlay: the new run's results must be seen
   }
   translate_results.push_back(std::move(result));
 }

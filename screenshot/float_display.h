@@ -25,7 +25,7 @@ class FloatDisplay {
   unsigned translation_run = 0;  // the translate action whose results are shown
 
   // A result of translate action `run` (numbered from 1): the first result of a new action replaces the results
-  // of the earlier one, so translating again never lists a line twice.
+  // of the earlier one, so translating again never lists a line twice, and shows the translation overlay.
   void add_translation(unsigned run, OverlayText result);
 
   // One wheel step: `delta` > 0 is away from the user (zoom in, more opaque).

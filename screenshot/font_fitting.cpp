@@ -47,9 +47,19 @@ int median_font_size(std::vector<int> sizes) {
   return sizes[sizes.size() / 2];
 }
 
+const std::optional<platform::FontFace>& overlay_face() {
+  static const std::optional<platform::FontFace> face = platform::find_font("Microsoft YaHei:lang=zh-cn");
+  return face;
+}
+
+const std::string& overlay_font_family() {
+  static const std::string family =
+      overlay_face() && !overlay_face()->family.empty() ? overlay_face()->family : "Microsoft YaHei";
+  return family;
+}
+
 MeasureFn cjk_font_measure() {
-  // "Microsoft YaHei" with Chinese coverage: the same family the canvas asks for, resolved to a CJK face.
-  const auto face = platform::find_font("Microsoft YaHei:lang=zh-cn");
+  const auto& face = overlay_face();
   if (!face) return [](const std::string&, int) { return std::optional<platform::TextBox>(); };
   std::shared_ptr<platform::TextMeasure> measure;
   try {

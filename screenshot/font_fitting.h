@@ -25,7 +25,14 @@ int search_overlay_font(const MeasureFn& measure, const std::string& text, int b
 // The upper middle of the sizes; 10 without any.
 int median_font_size(std::vector<int> sizes);
 
-// Measurement with the face the program draws Chinese with; none when no font is installed.
+// The face overlay texts are fitted and drawn with: "Microsoft YaHei" with Chinese coverage as fontconfig resolves
+// it, once per run. Tk would resolve the bare name to another face (one without Chinese), whose texts then run
+// past the boxes they were fitted to. None without fonts.
+const std::optional<platform::FontFace>& overlay_face();
+// The toolkit family of that face; "Microsoft YaHei" when there is none.
+const std::string& overlay_font_family();
+
+// Measurement with the overlay face; every measurement fails when no font is installed.
 MeasureFn cjk_font_measure();
 
 }  // namespace qv

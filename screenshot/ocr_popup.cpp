@@ -1,8 +1,12 @@
 #include "screenshot/ocr_popup.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "hover/line_filter.h"
+#include "recognition/console.h"
 
 namespace qv {
 namespace {
@@ -33,8 +37,17 @@ const char* kZh2En = "中译英";
 
 }  // namespace
 
-OcrPopup::OcrPopup(std::shared_ptr<tk::Interp> tk, const LineTranslator& translator)
-    : _tk(std::move(tk)), _translator(translator), _commands(*_tk) {}
+// "WxH+X+Y" as `wm geometry` reports it (X and Y may be negative: "+-8"); none when it does not parse.
+std::optional<Rect> parse_geometry(const std::string& g) {
+  int w = 0, h = 0, x = 0, y = 0;
+  char sx = 0, sy = 0;
+  if (std::sscanf(g.c_str(), "%dx%d%c%d%c%d", &w, &h, &sx, &x, &sy, &y) != 6 || sx != '+' || sy != '+')
+    return std::nullopt;
+  return Rect{x, y, w, h};
+}
+
+OcrPopup::OcrPopup(std::shared_ptr<tk::Interp> tk, const LineTranslator& translator, platform::WindowSystem& ws)
+    : _tk(std::move(tk)), _translator(translator), _ws(ws), _commands(*_tk) {}
 
 OcrPopup::~OcrPopup() {
   if (exists()) _tk->eval({"destroy", _win});
@@ -64,7 +77,8 @@ void OcrPopup::_show_ocr_popup(const std::vector<std::string>& lines, bool is_ch
   };
   _zh2en = header + ".zh2en";
   _en2zh = header + ".en2zh";
-  button(_zh2en, kZh2En, is_chinese ? "#9C27B0" : "#6A1B9A", [this] { _do_translate_zh2en(); });
+  _zh2en_bg = is_chinese ? "#9C27B0" : "#6A1B9A";
+  button(_zh2en, kZh2En, _zh2en_bg.c_str(), [this] { _do_translate_zh2en(); });
   button(_en2zh, kEn2Zh, "#1565C0", [this] { _do_translate_en2zh(); });
 
   _body = _win + ".body";
@@ -120,6 +134,12 @@ void OcrPopup::_make_text_box(const std::string& path, const char* fg, int colum
              "-pady",
              8});
   _tk->call({"grid", path, "-row", 1, "-column", column, "-sticky", "nsew", "-padx", padx});
+  // Ctrl+A selects all. Tk's text class takes it as "line start" and clears the selection, so the select-all
+  // tag comes after the class in the binding order.
+  const std::string select_all = _commands.add([this, path] { _tk->call({path, "tag", "add", "sel", "1.0", "end-1c"}); });
+  const std::string tag = "QvSelectAll" + path;
+  for (const char* key : {"<Control-a>", "<Control-A>"}) _tk->call({"bind", tag, key, select_all});
+  _tk->call({"bindtags", path, tk::Arg{path, "Text", tag, _win, "all"}});
 }
 
 void OcrPopup::_expand_right() {
@@ -128,7 +148,21 @@ void OcrPopup::_expand_right() {
     _make_text_box(_target, "#81D4FA", 1, tk::Arg{2, 0});
     _expanded = true;
   }
-  _tk->call({"wm", "geometry", _win, "1200x400"});
+  _tk->call({"wm", "geometry", _win, _widened_geometry(1200, 400)});
+}
+
+// A size alone lets the window manager place the window anew, often under the pointer somewhere else: the popup
+// asks for its position too, keeping its left edge unless the wider window would leave the monitor.
+std::string OcrPopup::_widened_geometry(int w, int h) {
+  const auto now = parse_geometry(_tk->call({"wm", "geometry", _win}));
+  if (!now) return std::to_string(w) + "x" + std::to_string(h);
+  // The frame around the client area: `wm geometry` places the frame's corner, `winfo` the client's.
+  const int left = std::max(0, std::atoi(_tk->call({"winfo", "rootx", _win}).c_str()) - now->left);
+  const int top = std::max(0, std::atoi(_tk->call({"winfo", "rooty", _win}).c_str()) - now->top);
+  const Rect frame{now->left, now->top, w + 2 * left, h + top + left};
+  const auto monitors = _ws.monitors(_tk->x_display());
+  const Rect at = monitors.empty() ? frame : keep_inside(frame, platform::monitor_for(monitors, frame).work);
+  return tk::geometry(w, h, at.left, at.top);
 }
 
 void OcrPopup::_translate(bool en2zh) {
@@ -139,7 +173,19 @@ void OcrPopup::_translate(bool en2zh) {
   _tk->call({pressed, "configure", "-text", "翻译中...", "-background", en2zh ? "#0D47A1" : "#4A148C"});
   _tk->call({other, "configure", "-state", "disabled"});
   _expand_right();
-  const std::vector<std::string> lines = split_lines(trim_text(_tk->call({_source, "get", "1.0", "end-1c"})));
+  // Split before anything is trimmed: a blank first line keeps its place, so each result faces its source.
+  const std::vector<std::string> lines = split_lines(_tk->call({_source, "get", "1.0", "end-1c"}));
+  try {
+    _start_worker(lines, en2zh);
+  } catch (const std::exception& e) {
+    print_line(std::string("[识别] 翻译错误: ") + e.what());
+    _translating = false;
+    _tk->call({pressed, "configure", "-text", en2zh ? kEn2Zh : kZh2En, "-background", en2zh ? "#1565C0" : _zh2en_bg});
+    _tk->call({other, "configure", "-state", "normal"});
+  }
+}
+
+void OcrPopup::_start_worker(const std::vector<std::string>& lines, bool en2zh) {
   std::weak_ptr<OcrPopup> weak = weak_from_this();
   std::thread([weak, lines, en2zh, tk = _tk, &translator = _translator] {
     std::vector<std::string> results;

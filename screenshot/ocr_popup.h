@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window_system.h"
 #include "tk/interp.h"
 #include "translation/line_translator.h"
 
@@ -14,7 +15,7 @@ namespace qv {
 class OcrPopup : public std::enable_shared_from_this<OcrPopup> {
  public:
   // The translator must outlive every popup translation (the application keeps it for the run).
-  OcrPopup(std::shared_ptr<tk::Interp> tk, const LineTranslator& translator);
+  OcrPopup(std::shared_ptr<tk::Interp> tk, const LineTranslator& translator, platform::WindowSystem& ws);
   ~OcrPopup();
   OcrPopup(const OcrPopup&) = delete;
   OcrPopup& operator=(const OcrPopup&) = delete;
@@ -38,12 +39,15 @@ class OcrPopup : public std::enable_shared_from_this<OcrPopup> {
   void _make_caption(const std::string& path, const char* text, int column);
   void _make_text_box(const std::string& path, const char* fg, int column, const tk::Arg& padx);
   void _translate(bool en2zh);
+  std::string _widened_geometry(int w, int h);
+  void _start_worker(const std::vector<std::string>& lines, bool en2zh);  // throws when no thread can start
   void _show_result(bool en2zh, const std::vector<std::string>& results);
 
   std::shared_ptr<tk::Interp> _tk;
   const LineTranslator& _translator;
+  platform::WindowSystem& _ws;
   tk::CommandSet _commands;
-  std::string _win, _source, _target, _en2zh, _zh2en, _target_caption, _body;
+  std::string _win, _source, _target, _en2zh, _zh2en, _target_caption, _body, _zh2en_bg;
   bool _translating = false;
   bool _expanded = false;
 };

@@ -564,6 +564,17 @@ void ScreenshotTranslator::_do_translate_action() {
   const Image image = _current->original_img;
   const double ppi = screen_ppi(*_tk);
   const int start_size = _p.config.get(cfg::TOOLTIP_FONT_SIZE);
+  try {
+    _start_translate_worker(target, run, image, ppi, start_size);
+  } catch (const std::exception& e) {
+    // No worker will clear the guard: without this every later start would be ignored.
+    _work->translating = false;
+    print_line(std::string("[截图翻译] 翻译错误: ") + e.what());
+  }
+}
+
+void ScreenshotTranslator::_start_translate_worker(std::weak_ptr<FloatContext> target, unsigned run,
+                                                   const Image& image, double ppi, int start_size) {
   std::weak_ptr<int> alive = _alive;
   std::thread([this, alive, target, run, image, ppi, start_size, work = _work, tk = _tk, &recognizer = _p.recognizer,
                &translator = _p.translator, clean = _p.clean_fn] {
@@ -601,6 +612,16 @@ void ScreenshotTranslator::_do_recognize_action() {
   std::weak_ptr<FloatContext> target = _current;
   const Image image = _current->original_img;
   const double ppi = screen_ppi(*_tk);
+  try {
+    _start_recognize_worker(target, image, ppi);
+  } catch (const std::exception& e) {
+    print_line(std::string("[识别] OCR错误: ") + e.what());
+    _show_ocr_popup({std::string("识别错误: ") + e.what()}, false);
+  }
+}
+
+void ScreenshotTranslator::_start_recognize_worker(std::weak_ptr<FloatContext> target, const Image& image,
+                                                   double ppi) {
   std::weak_ptr<int> alive = _alive;
   std::thread([this, alive, target, image, ppi, work = _work, tk = _tk] {
     auto post = [&](std::function<void()> fn) {
@@ -633,7 +654,7 @@ void ScreenshotTranslator::_apply_recognition(std::weak_ptr<FloatContext> weak, 
 }
 
 void ScreenshotTranslator::_show_ocr_popup(const std::vector<std::string>& lines, bool is_chinese) {
-  auto popup = std::make_shared<OcrPopup>(_tk, _p.translator);
+  auto popup = std::make_shared<OcrPopup>(_tk, _p.translator, _p.window_system);
   _popups.push_back(popup);
   std::weak_ptr<OcrPopup> weak = popup;
   popup->_show_ocr_popup(lines, is_chinese, [this, weak] {

@@ -110,7 +110,14 @@ class ScreenshotTranslator {
   void _set_float_click_through(bool enable);
   void _penetrate_ctrl_poll(std::weak_ptr<FloatContext> weak);
   void _show_hint(const std::string& text, int font_size, int padx, int pady, int lifetime_ms);
+  // The work area of the monitor that holds the centre of `box` (unbounded without monitors): the program's
+  // small windows stay inside it.
+  Rect _work_area_of(const Rect& box) const;
   void _show_penetrate_hint();
+  // The actions' workers; both throw when no thread can be started.
+  void _start_translate_worker(std::weak_ptr<FloatContext> target, unsigned run, const Image& image, double ppi,
+                               int start_size);
+  void _start_recognize_worker(std::weak_ptr<FloatContext> target, const Image& image, double ppi);
   void _overlay_text(std::weak_ptr<FloatContext> weak, unsigned run, OverlayText result);
   void _apply_recognition(std::weak_ptr<FloatContext> weak, std::vector<OverlayText> overlay);
   void _show_ocr_popup(const std::vector<std::string>& lines, bool is_chinese);

@@ -6,6 +6,7 @@
 
 #include "platform/image_codec.h"
 #include "recognition/console.h"
+#include "screenshot/float_placement.h"
 #include "screenshot/float_texts.h"
 #include "screenshot/photo_image.h"
 #include "screenshot/screenshot_translator.h"
@@ -66,6 +67,12 @@ void ScreenshotTranslator::_show_copy_hint(const std::string* copied_text) {
   _show_hint(copy_hint_text(copied_text), 10, 10, 4, 2000);
 }
 
+Rect ScreenshotTranslator::_work_area_of(const Rect& box) const {
+  const auto monitors = _p.window_system.monitors(_tk->x_display());
+  if (monitors.empty()) return {box.left - 100000, box.top - 100000, box.width + 200000, box.height + 200000};
+  return platform::monitor_for(monitors, box).work;
+}
+
 // A short-lived label centred above the current float, 4 px clear of its top edge.
 void ScreenshotTranslator::_show_hint(const std::string& text, int font_size, int padx, int pady, int lifetime_ms) {
   if (!_current || !_current->exists()) return;
@@ -82,9 +89,10 @@ void ScreenshotTranslator::_show_hint(const std::string& text, int font_size, in
   auto num = [&](const char* what, const std::string& path) {
     return std::atoi(_tk->eval({"winfo", what, path}).value.c_str());
   };
-  const int fx = _current->offset.x, fy = _current->offset.y, fw = num("width", _current->win);
-  const int hw = num("reqwidth", hint), hh = num("reqheight", hint);
-  _tk->eval({"wm", "geometry", hint, "+" + std::to_string(fx + (fw - hw) / 2) + "+" + std::to_string(fy - hh - 4)});
+  const Rect float_rect{_current->offset.x, _current->offset.y, num("width", _current->win),
+                        num("height", _current->win)};
+  const Rect at = hint_rect(float_rect, num("reqwidth", hint), num("reqheight", hint), _work_area_of(float_rect));
+  _tk->eval({"wm", "geometry", hint, "+" + std::to_string(at.left) + "+" + std::to_string(at.top)});
   _timers.after(lifetime_ms, [this, hint] { _tk->eval({"destroy", hint}); });
 }
 
@@ -256,8 +264,10 @@ void ScreenshotTranslator::_show_delete_confirm_dialog(const std::string& win, c
   const auto fx = num("rootx"), fy = num("rooty"), fw = num("width"), fh = num("height");
   int x = 200, y = 200;
   if (fx && fy && fw && fh) {
-    x = *fx + *fw / 2 - 150;
-    y = *fy + *fh / 2 - 48;
+    const Rect float_rect{*fx, *fy, *fw, *fh};
+    const Rect at = dialog_rect(float_rect, 300, 96, _work_area_of(float_rect));
+    x = at.left;
+    y = at.top;
   }
   if (!_dialog.empty()) _tk->eval({"destroy", _dialog});
   _dialog_commands = std::make_unique<tk::CommandSet>(*_tk);

@@ -36,7 +36,21 @@ SelectionOverlay::~SelectionOverlay() {
 }
 
 void SelectionOverlay::start(bool range_mark) {
+  // A dialog or menu of the program holds a grab: an overlay under it would take no input, and the dialog would
+  // lose its keys. The selection ends before it began.
+  if (!_tk->eval({"grab", "current"}).value.empty()) {
+    if (_on_closed) _on_closed();
+    return;
+  }
   _range_mark_mode = range_mark;
+  // An open overlay leaves the screen before the new grab, or the grab would freeze the old dimmed picture.
+  if (is_open()) {
+    _destroy_window();
+    _tk->eval({"update", "idletasks"});
+    _ws.sync(_tk->x_display());
+    _tk->eval({"update"});  // the program's own windows beneath it repaint
+    _ws.sync(_tk->x_display());
+  }
   try {
     auto grabber = platform::open_screen_grabber();
     const Rect screen = grabber->virtual_screen();
@@ -52,7 +66,7 @@ void SelectionOverlay::start(bool range_mark) {
     if (_on_closed) _on_closed();
     return;
   }
-  if (is_open()) _tk->eval({"destroy", sel_win});
+  _monitors = _ws.monitors(_tk->x_display());
   _open_window();
 }
 
@@ -106,11 +120,15 @@ void SelectionOverlay::_cancel() {
 
 void SelectionOverlay::_close_selection() {
   if (!is_open()) return;
+  _destroy_window();
+  if (_on_closed) _on_closed();
+}
+
+void SelectionOverlay::_destroy_window() {
   _tk->eval({"destroy", sel_win});
   sel_win.clear();
   sel_canvas.clear();
   for (const char* photo : {kBright, kDim, kDragCrop, kWindowCrop}) _tk->eval({"image", "delete", photo});
-  if (_on_closed) _on_closed();
 }
 
 void SelectionOverlay::_delete_drag_items() {
@@ -145,6 +163,8 @@ void SelectionOverlay::_on_drag(int x, int y) {
         _tk->call({sel_canvas, "create", "rectangle", box.x1, box.y1, box.x2, box.y2, "-outline", kBlue, "-width", 2});
   else
     _tk->eval({sel_canvas, "coords", _frame_item, box.x1, box.y1, box.x2, box.y2});
+  // A crop that appears only now (the drag first ran along one axis) would cover the frame's inner half.
+  _tk->eval({sel_canvas, "raise", _frame_item});
   if (shows_drag_label(box)) {
     const std::string text = selection_size_label(box.width(), box.height());
     if (_label_item.empty())
@@ -205,7 +225,8 @@ std::set<unsigned long> SelectionOverlay::_get_exclude_hwnds() {
 std::optional<WindowHit> SelectionOverlay::_find_window_at_point(int x, int y) {
   try {
     _last_windows = _ws.window_list(_tk->x_display());
-    return qv::_find_window_at_point(_last_windows, x + _origin.x, y + _origin.y, _get_exclude_hwnds());
+    return qv::_find_window_at_point(_last_windows, x + _origin.x, y + _origin.y, _get_exclude_hwnds(),
+                                     _monitors);
   } catch (const std::exception&) {
     return std::nullopt;
   }

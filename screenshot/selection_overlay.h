@@ -49,6 +49,7 @@ class SelectionOverlay {
  private:
   void _open_window();
   void _close_selection();
+  void _destroy_window();
   void _delete_drag_items();
   void _draw_highlight(const WindowHit& hit);
   void _hand_on(const Rect& canvas_rect, bool picked_window);
@@ -71,6 +72,7 @@ class SelectionOverlay {
   std::optional<WindowHit> _highlighted_win;
   std::optional<Point> _win_detect_cache_pos;
   std::vector<platform::WindowInfo> _last_windows;
+  std::vector<platform::Monitor> _monitors;  // as the selection opened
 };
 
 }  // namespace qv

@@ -8,14 +8,21 @@ const std::set<std::string>& _EXCLUDE_TYPES() {
   return types;
 }
 
+Rect _get_visible_rect(const platform::WindowInfo& w, const std::vector<platform::Monitor>& monitors) {
+  if (!w.maximized || monitors.empty()) return w.rect;
+  return intersection(w.rect, platform::monitor_for(monitors, w.rect).work).value_or(w.rect);
+}
+
 std::optional<WindowHit> _find_window_at_point(const std::vector<platform::WindowInfo>& windows, int x, int y,
-                                               const std::set<unsigned long>& excluded) {
+                                               const std::set<unsigned long>& excluded,
+                                               const std::vector<platform::Monitor>& monitors) {
   std::optional<WindowHit> best;
   long best_area = 0;
   for (const auto& w : windows) {
     if (!w.viewable || w.iconic || excluded.count(w.id) || _EXCLUDE_TYPES().count(w.type) || w.title.empty()) continue;
-    if (w.rect.width <= 0 || w.rect.height <= 0) continue;
-    const WindowHit hit{w.id, w.rect.left, w.rect.top, w.rect.right(), w.rect.bottom()};
+    const Rect r = _get_visible_rect(w, monitors);
+    if (r.width <= 0 || r.height <= 0) continue;
+    const WindowHit hit{w.id, r.left, r.top, r.right(), r.bottom()};
     if (x < hit.left || x > hit.right || y < hit.top || y > hit.bottom) continue;
     const long area = long(hit.width()) * hit.height();
     if (!best || area < best_area) {

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
@@ -197,12 +198,22 @@ std::string window_type(Display* display, Window w) {
   return type;
 }
 
+bool has_atom(const std::vector<unsigned long>& atoms, Atom a) {
+  return std::find(atoms.begin(), atoms.end(), a) != atoms.end();
+}
+
+bool is_maximized(Display* display, Window w) {
+  const auto state = long_property(display, w, atom(display, "_NET_WM_STATE"), XA_ATOM);
+  return has_atom(state, atom(display, "_NET_WM_STATE_MAXIMIZED_VERT")) &&
+         has_atom(state, atom(display, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
 bool is_iconic(Display* display, Window w) {
   const Atom wm_state = atom(display, "WM_STATE");
   const auto state = long_property(display, w, wm_state, wm_state);
   if (!state.empty() && state.front() == IconicState) return true;
   const auto net_state = long_property(display, w, atom(display, "_NET_WM_STATE"), XA_ATOM);
-  return std::find(net_state.begin(), net_state.end(), atom(display, "_NET_WM_STATE_HIDDEN")) != net_state.end();
+  return has_atom(net_state, atom(display, "_NET_WM_STATE_HIDDEN"));
 }
 
 // The client window at or inside a window manager's frame: the first one that carries WM_STATE, or 0.
@@ -244,6 +255,7 @@ bool describe_window(Display* display, Window root, Window w, WindowInfo* info) 
   info->rect = {x - e(0), y - e(2), attributes.width + e(0) + e(1), attributes.height + e(2) + e(3)};
   info->viewable = attributes.map_state == IsViewable;
   info->iconic = is_iconic(display, w);
+  info->maximized = is_maximized(display, w);
   info->title = window_title(display, w);
   info->type = window_type(display, w);
   XClassHint hint{};
@@ -507,6 +519,44 @@ bool WindowSystemX11::ctrl_down(void* display_ptr) {
   }
   XFreeModifiermap(map);
   return down;
+}
+
+std::vector<Monitor> WindowSystemX11::monitors(void* display_ptr) {
+  Display* display = as_display(display_ptr);
+  std::vector<Monitor> found;
+  if (!display) return found;
+  ErrorTrap trap(display);
+  const Window root = DefaultRootWindow(display);
+  int count = 0;
+  int event_base = 0, error_base = 0;
+  if (XRRQueryExtension(display, &event_base, &error_base)) {
+    if (XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count)) {
+      for (int i = 0; i < count; ++i)
+        found.push_back({{info[i].x, info[i].y, info[i].width, info[i].height}, {}});
+      XRRFreeMonitors(info);
+    }
+  }
+  if (found.empty()) {
+    const Rect screen{0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+    found.push_back({screen, {}});
+  }
+  // A desktop publishes one work area per virtual desktop, spanning all monitors: the current desktop's counts.
+  const auto current = long_property(display, root, atom(display, "_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+  const auto areas = long_property(display, root, atom(display, "_NET_WORKAREA"), XA_CARDINAL);
+  const size_t at = 4 * (current.empty() ? 0 : current.front());
+  for (Monitor& m : found) {
+    m.work = m.area;
+    if (areas.size() < at + 4) continue;
+    const Rect work{static_cast<int>(areas[at]), static_cast<int>(areas[at + 1]), static_cast<int>(areas[at + 2]),
+                    static_cast<int>(areas[at + 3])};
+    if (const auto both = intersection(m.area, work)) m.work = *both;
+  }
+  trap.sync();
+  return found;
+}
+
+void WindowSystemX11::sync(void* display_ptr) {
+  if (Display* display = as_display(display_ptr)) XSync(display, False);
 }
 
 }  // namespace qv::platform

@@ -27,6 +27,8 @@ class WindowSystemX11 final : public WindowSystem {
   bool ctrl_down(void* display) override;
   bool owns_window_at(void* display, int x, int y) override;
   ~WindowSystemX11() override;
+  std::vector<Monitor> monitors(void* display) override;
+  void sync(void* display) override;
 
  private:
   // What the server offers, asked once per display connection.

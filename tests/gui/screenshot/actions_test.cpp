@@ -1,6 +1,10 @@
 // The translate and recognize actions and range mark against real Tesseract and the loopback translation service.
+#include <sys/resource.h>
+
+#include <fstream>
 #include <sstream>
 
+#include "platform/text_render.h"
 #include "screenshot/photo_image.h"
 #include "screenshot_fixture.h"
 #include "tests/unit/recognition/scenes.h"
@@ -113,16 +117,24 @@ TEST_F(ActionsTest, RecognizeOpensAnEditablePopupAndLaysTheTextsOverTheFloat) {
   EXPECT_EQ(f.display.ocr_overlay_results[0].font_size, f.display.ocr_overlay_results[1].font_size);
   EXPECT_EQ(tk({f.canvas, "find", "withtag", "ocr_text"}).empty(), false);
 
-  // The user corrects the text; the translation follows the corrected lines, blank lines stay blank.
-  tk({popup.source_box(), "delete", "1.0", "end"});
-  tk({popup.source_box(), "insert", "1.0", "Save the document\n\nPrint"});
-  tk({popup.en2zh_button(), "invoke"});
-  EXPECT_EQ(tk({popup.en2zh_button(), "cget", "-text"}), "翻译中...");
-  EXPECT_EQ(tk({popup.zh2en_button(), "cget", "-state"}), "disabled");
-  tk({popup.en2zh_button(), "invoke"});  // ignored while it runs
-  ASSERT_TRUE(pump_until([&] { return !popup.translating(); }, 20000));
-  EXPECT_EQ(tk({popup.target_box(), "get", "1.0", "end-1c"}),
-            server_->translate("Save the document", "zh-CHS") + "\n\n" + server_->translate("Print", "zh-CHS"));
+  // The user corrects the text; the translation follows the corrected lines, blank lines keep their places.
+  const std::string save = server_->translate("Save the document", "zh-CHS");
+  const std::string print = server_->translate("Print", "zh-CHS");
+  struct Case {
+    std::string source, target;
+  } cases[] = {{"Save the document\n\nPrint", save + "\n\n" + print},
+               {"\nSave the document\nPrint", "\n" + save + "\n" + print},
+               {"Save the document\n  \nPrint\n", save + "\n\n" + print + "\n"}};
+  for (const Case& c : cases) {
+    tk({popup.source_box(), "delete", "1.0", "end"});
+    tk({popup.source_box(), "insert", "1.0", c.source});
+    tk({popup.en2zh_button(), "invoke"});
+    EXPECT_EQ(tk({popup.en2zh_button(), "cget", "-text"}), "翻译中...");
+    EXPECT_EQ(tk({popup.zh2en_button(), "cget", "-state"}), "disabled");
+    tk({popup.en2zh_button(), "invoke"});  // ignored while it runs
+    ASSERT_TRUE(pump_until([&] { return !popup.translating(); }, 20000));
+    EXPECT_EQ(tk({popup.target_box(), "get", "1.0", "end-1c"}), c.target) << c.source;
+  }
   EXPECT_EQ(tk({popup.target_caption(), "cget", "-text"}), "译文 (英→中)");
   EXPECT_EQ(tk({popup.en2zh_button(), "cget", "-text"}), "英译中 ✓");
   EXPECT_EQ(tk({popup.zh2en_button(), "cget", "-state"}), "normal");
@@ -178,6 +190,72 @@ TEST_F(ActionsTest, RangeMarkOfChineseTextShowsNothing) {
   EXPECT_NE(out.find("[范围标记] 区域: (300, 80), 偏移: (100, 100)"), std::string::npos) << out;
   EXPECT_NE(out.find("[范围标记] OCR未识别到文字"), std::string::npos) << out;
   EXPECT_TRUE(host_.layers.empty());
+}
+
+TEST_F(ActionsTest, TranslatingAfterTheCycleHidItsOverlaysShowsTheNewResults) {
+  FloatContext& f = open_float(english_scene(), 700, 450);  // clear of the popup
+  move(800, 500);
+  xdo({"key", "alt+d"});
+  ASSERT_TRUE(pump_until([&] { return f.display.recognition_shown(); }, 30000));
+  xdo({"key", "space"});  // recognition off; no translation yet: the plain image
+  ASSERT_FALSE(f.display.overlay_shown());
+  ::testing::internal::CaptureStdout();
+  xdo({"key", "alt+f"});
+  wait_translated();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  ASSERT_NE(out.find("[截图翻译-普通] 翻译完成2/2行"), std::string::npos) << out;
+  EXPECT_FALSE(tk({f.canvas, "find", "withtag", "trans_text"}).empty());
+  const OverlayText& first = f.display.translate_results.at(0);
+  EXPECT_GT(XProbe::count_near(probe_.grab(700 + first.left, 450 + first.top, first.width, first.height), 0xE53935, 60),
+            10)
+      << "drawn at once, without two more Spaces";
+}
+
+// The translation is drawn with the face its size was fitted with, so it stays in its box.
+TEST_F(ActionsTest, TranslationsStayInsideTheBoxesTheyWereFittedTo) {
+  test::SceneBuilder b("long", 520, 60, {255, 255, 255});
+  b.row().label("Save the current document before closing", 8, 18, 18);
+  FloatContext& f = open_float(b.build().image, 200, 200);
+  // A translation that keeps abbreviations and numbers (Latin glyphs differ most between faces), longer than its
+  // line: it has to shrink to fit.
+  server_->load_script({{"table", {{"Save the current document before closing",
+                                    "关闭 PDF 前保存 HTML、XML、JSON 和 CSV 文件 2024/12/26 #1234 WXYZ MMMM"}}}});
+  shot_->_do_translate_action();
+  wait_translated();
+  ASSERT_EQ(f.display.translate_results.size(), 1u);
+  const OverlayText& t = f.display.translate_results[0];
+  EXPECT_LT(t.font_size, config_->get(cfg::TOOLTIP_FONT_SIZE)) << t.text << " in " << t.width << "x" << t.height;
+  const std::string text_item = tk({f.canvas, "find", "withtag", "trans_text"});
+  const auto text_box = canvas_bbox(*tk_, f.canvas, text_item);
+  const auto box = canvas_bbox(*tk_, f.canvas, tk({f.canvas, "find", "withtag", "trans_bg"}));
+  ASSERT_TRUE(text_box && box);
+  EXPECT_LE((*text_box)[2], (*box)[2] + 2) << "the text ends inside its box";
+  const std::string family = tk({"font", "actual", tk({f.canvas, "itemcget", text_item, "-font"}), "-family"});
+  EXPECT_EQ(family, platform::find_font("Microsoft YaHei:lang=zh-cn")->family) << "drawn with the measured face";
+}
+
+// A worker thread that cannot start must not leave the action marked as running for ever.
+TEST_F(ActionsTest, AnActionWhoseWorkerCannotStartCanBeStartedAgain) {
+  std::ifstream status("/proc/self/status");
+  long size_kb = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) size_kb = std::atol(line.c_str() + 7);
+  ASSERT_GT(size_kb, 0);
+  FloatContext& f = open_float(english_scene(), 200, 200);
+  rlimit saved{};
+  getrlimit(RLIMIT_AS, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = (size_kb + 3 * 1024) * 1024;  // no room for a thread's stack
+  ::testing::internal::CaptureStdout();
+  setrlimit(RLIMIT_AS, &tight);
+  shot_->_do_translate_action();
+  setrlimit(RLIMIT_AS, &saved);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("[截图翻译] 翻译错误: "), std::string::npos) << out;
+  EXPECT_FALSE(shot_->translating());
+  shot_->_do_translate_action();
+  wait_translated();
+  EXPECT_EQ(f.display.translate_results.size(), 2u);
 }
 
 }  // namespace

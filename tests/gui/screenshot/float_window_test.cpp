@@ -151,7 +151,7 @@ TEST_F(FloatWindowTest, OverlaysDrawInTheirBoxesAndTheDisplayCycles) {
   f_->display.zoom_level = 2.0;
   shot_->_render_float_canvas();
   EXPECT_EQ(tk({f_->canvas, "coords", "ocr_bg"}), "300.0 120.0 400.0 180.0");
-  EXPECT_EQ(tk({f_->canvas, "itemcget", "ocr_text", "-font"}), "{Microsoft YaHei} 18");
+  EXPECT_EQ(tk({"font", "actual", tk({f_->canvas, "itemcget", "ocr_text", "-font"}), "-size"}), "18");
 }
 
 TEST_F(FloatWindowTest, EscapeClosesTheFloatItWasPressedOn) {

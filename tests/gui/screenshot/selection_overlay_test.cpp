@@ -2,6 +2,8 @@
 // cancelling, and what is handed on.
 #include <sstream>
 
+#include "window_state.h"
+
 #include "screenshot_fixture.h"
 
 namespace qv {
@@ -155,6 +157,68 @@ TEST_F(SelectionOverlayTest, RangeMarkModeLastsOneSelection) {
   shot_->start();
   EXPECT_EQ(canvas_text("all"), "单击选中窗口  |  拖拽框选区域  |  Esc 取消");
   shot_->_cancel();
+}
+
+TEST_F(SelectionOverlayTest, ASecondStartFreezesTheScreenNotTheOpenOverlay) {
+  shot_->start();
+  pump(100);
+  shot_->start();  // Alt+2 again while the dimmed overlay shows
+  pump(100);
+  EXPECT_EQ(host_.selections_closed, 0) << "the selection goes on";
+  EXPECT_GT(XProbe::count_near(probe_.grab(400, 300, 40, 40), 0x184078, 2), 1500) << "dimmed once, not twice";
+  drag({300, 320}, {520, 450});
+  ASSERT_EQ(shot_->float_contexts().size(), 1u);
+  const FloatContext& f = *shot_->float_contexts().front();
+  EXPECT_EQ(f.original_img.mat().at<cv::Vec3b>(10, 10), cv::Vec3b(0x30, 0x80, 0xF0)) << "the screen, not the overlay";
+  pump(100);
+  EXPECT_GT(XProbe::count_near(probe_.grab(310, 330, 200, 100), 0x3080F0, 2), 200 * 100 - 10);
+}
+
+TEST_F(SelectionOverlayTest, AStartWhileADialogOfTheProgramHoldsItsGrabIsIgnored) {
+  shot_->_show_and_translate(solid(200, 100, {40, 160, 40}), 800, 500);
+  pump(100);
+  const FloatContext& f = *shot_->float_contexts().front();
+  shot_->_show_delete_confirm_dialog(f.win, f.canvas);
+  pump(100);
+  ASSERT_EQ(tk({"grab", "current"}), shot_->delete_dialog());
+  shot_->start();
+  EXPECT_FALSE(shot_->selection_open());
+  EXPECT_EQ(host_.selections_closed, 1) << "whatever was hidden for the selection comes back";
+  xdo({"key", "Return"});
+  EXPECT_EQ(tk({"winfo", "exists", ".qv_delete_dialog"}), "0") << "the dialog still answers its keys";
+  EXPECT_EQ(shot_->float_contexts().size(), 1u);
+  shot_->start();
+  EXPECT_TRUE(shot_->selection_open());
+  shot_->_cancel();
+}
+
+TEST_F(SelectionOverlayTest, TheDragFrameKeepsItsWidthWhenTheCropAppearsLate) {
+  shot_->start();
+  move(300, 320);
+  xdo({"mousedown", "1"});
+  move(360, 321);  // along one axis first: too flat for the crop
+  move(520, 450);
+  const auto column = probe_.grab(400, 310, 1, 20);  // across the top edge
+  const auto row = probe_.grab(290, 400, 20, 1);     // across the left edge
+  xdo({"mouseup", "1"});
+  EXPECT_EQ(XProbe::count_near(column, 0x1565C0, 8), XProbe::count_near(row, 0x1565C0, 8));
+  EXPECT_EQ(XProbe::count_near(column, 0x1565C0, 8), 2);
+}
+
+TEST_F(SelectionOverlayTest, AMaximisedWindowIsPickedWithinTheWorkArea) {
+  // A panel leaves the top 770 px free; a maximised window covers the whole screen behind it.
+  const std::string max = backdrop("max", "Maximised", {0, 0, 1280, 800}, "#808080");
+  tk_->call({"lower", max});
+  const std::string id = std::to_string(ws_->toplevel_id({tk_->x_display(), tk_->x_window(max)}));
+  test::run_capture({"xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", "0, 0, 1280, 770"});
+  test::set_atoms(std::stoul(id), "_NET_WM_STATE", {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+  shot_->start();
+  move(1000, 600);
+  EXPECT_EQ(canvas_text("win_highlight"), "Maximised|1280 x 770");
+  move(1000, 785);
+  EXPECT_EQ(canvas_text("win_highlight"), "") << "nothing of it shows under the panel";
+  shot_->_cancel();
+  test::run_capture({"xprop", "-root", "-remove", "_NET_WORKAREA"});
 }
 
 }  // namespace

@@ -90,6 +90,15 @@ TEST(FloatDisplay, ANewTranslateActionReplacesTheEarlierResults) {
   d.add_translation(2, {"壹", 0, 0, 1, 1, 9});
   ASSERT_EQ(d.translate_results.size(), 1u);
   EXPECT_EQ(d.translate_results[0].text, "壹");
+
+  // The cycle hid the overlay: a new action shows it again; within a run the user's choice holds.
+  d.cycle_view();
+  ASSERT_FALSE(d.translation_shown());
+  d.add_translation(3, {"甲", 0, 0, 1, 1, 9});
+  EXPECT_TRUE(d.translation_shown());
+  d.cycle_view();
+  d.add_translation(3, {"乙", 0, 9, 1, 1, 9});
+  EXPECT_FALSE(d.translation_shown());
 }
 
 TEST(FloatDisplay, OverlayBoxesScaleAndRecognitionBoxesClip) {

@@ -111,5 +111,23 @@ TEST(WindowPicking, TheSmallestOfferedWindowUnderThePointWins) {
   EXPECT_FALSE(_find_window_at_point({window(11, {0, 0, 1280, 800}, "Desktop", "desktop")}, 5, 5, {}));
 }
 
+TEST(WindowPicking, AMaximisedWindowReachesNoFurtherThanItsMonitorsWorkArea) {
+  // Two monitors side by side; a panel takes the bottom 30 px of the left one.
+  const std::vector<platform::Monitor> monitors{{{0, 0, 1280, 800}, {0, 0, 1280, 770}},
+                                                {{1280, 0, 1024, 768}, {1280, 0, 1024, 768}}};
+  auto maximised = window(1, {-4, -4, 1288, 808}, "Editor");  // its borders hang over the monitor's edges
+  maximised.maximized = true;
+  auto right = window(2, {1276, -4, 1032, 776}, "Browser");
+  right.maximized = true;
+  const auto normal = window(3, {-4, 600, 300, 208}, "Normal");
+  EXPECT_EQ(_get_visible_rect(maximised, monitors), (Rect{0, 0, 1280, 770}));
+  EXPECT_EQ(_get_visible_rect(right, monitors), (Rect{1280, 0, 1024, 768}));
+  EXPECT_EQ(_get_visible_rect(normal, monitors), normal.rect) << "only maximised windows are cut";
+  EXPECT_EQ(_get_visible_rect(maximised, {}), maximised.rect);
+
+  EXPECT_EQ(_find_window_at_point({maximised}, 640, 400, {}, monitors), (WindowHit{1, 0, 0, 1280, 770}));
+  EXPECT_FALSE(_find_window_at_point({maximised}, 640, 790, {}, monitors)) << "under the panel";
+}
+
 }  // namespace
 }  // namespace qv
