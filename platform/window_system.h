@@ -29,20 +29,6 @@ struct WindowInfo {
   bool maximized = false;    // maximised both ways
 };
 
-// One monitor and the part of it that panels leave free (the work area).
-struct Monitor {
-  Rect area;
-  Rect work;
-};
-
-// The monitor that holds the centre of `box`, else the nearest one; an empty monitor for an empty list.
-inline Monitor monitor_for(const std::vector<Monitor>& monitors, const Rect& box) {
-  if (monitors.empty()) return {};
-  std::vector<Rect> areas;
-  for (const Monitor& m : monitors) areas.push_back(m.area);
-  return monitors[area_for(areas, box)];
-}
-
 class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
@@ -83,8 +69,6 @@ class WindowSystem {
   // passed) belongs to the connection `display`, or lies inside one of its windows. Unlike the rest, safe on any
   // thread: it asks over a connection of its own.
   virtual bool owns_window_at(void* display, int x, int y) = 0;
-  // The monitors, or the whole screen as one when the server reports none.
-  virtual std::vector<Monitor> monitors(void* display) = 0;
   // Waits until the server has handled every request sent on the connection so far.
   virtual void sync(void* display) = 0;
 };

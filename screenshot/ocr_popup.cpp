@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "hover/line_filter.h"
+#include "platform/monitors.h"
 #include "recognition/console.h"
 
 namespace qv {
@@ -160,8 +161,8 @@ std::string OcrPopup::_widened_geometry(int w, int h) {
   const int left = std::max(0, std::atoi(_tk->call({"winfo", "rootx", _win}).c_str()) - now->left);
   const int top = std::max(0, std::atoi(_tk->call({"winfo", "rooty", _win}).c_str()) - now->top);
   const Rect frame{now->left, now->top, w + 2 * left, h + top + left};
-  const auto monitors = _ws.monitors(_tk->x_display());
-  const Rect at = monitors.empty() ? frame : keep_inside(frame, platform::monitor_for(monitors, frame).work);
+  const auto monitors = platform::monitors(_tk->x_display());
+  const Rect at = monitors.empty() ? frame : keep_inside(frame, platform::monitor_for(monitors, frame).usable());
   return tk::geometry(w, h, at.left, at.top);
 }
 

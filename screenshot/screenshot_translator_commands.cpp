@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/image_codec.h"
+#include "platform/monitors.h"
 #include "recognition/console.h"
 #include "screenshot/float_placement.h"
 #include "screenshot/float_texts.h"
@@ -68,9 +69,9 @@ void ScreenshotTranslator::_show_copy_hint(const std::string* copied_text) {
 }
 
 Rect ScreenshotTranslator::_work_area_of(const Rect& box) const {
-  const auto monitors = _p.window_system.monitors(_tk->x_display());
+  const auto monitors = platform::monitors(_tk->x_display());
   if (monitors.empty()) return {box.left - 100000, box.top - 100000, box.width + 200000, box.height + 200000};
-  return platform::monitor_for(monitors, box).work;
+  return platform::monitor_for(monitors, box).usable();
 }
 
 // A short-lived label centred above the current float, 4 px clear of its top edge.

@@ -66,7 +66,7 @@ void SelectionOverlay::start(bool range_mark) {
     if (_on_closed) _on_closed();
     return;
   }
-  _monitors = _ws.monitors(_tk->x_display());
+  _monitors = platform::monitors(_tk->x_display());
   _open_window();
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/geometry.h"
 #include "platform/image.h"
+#include "platform/monitors.h"
 #include "platform/window_system.h"
 #include "screenshot/selection_geometry.h"
 #include "screenshot/window_picking.h"

@@ -10,7 +10,7 @@ const std::set<std::string>& _EXCLUDE_TYPES() {
 
 Rect _get_visible_rect(const platform::WindowInfo& w, const std::vector<platform::Monitor>& monitors) {
   if (!w.maximized || monitors.empty()) return w.rect;
-  return intersection(w.rect, platform::monitor_for(monitors, w.rect).work).value_or(w.rect);
+  return intersection(w.rect, platform::monitor_for(monitors, w.rect).usable()).value_or(w.rect);
 }
 
 std::optional<WindowHit> _find_window_at_point(const std::vector<platform::WindowInfo>& windows, int x, int y,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/monitors.h"
 #include "platform/window_system.h"
 
 namespace qv {

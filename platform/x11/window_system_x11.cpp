@@ -3,7 +3,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
-#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
@@ -519,40 +518,6 @@ bool WindowSystemX11::ctrl_down(void* display_ptr) {
   }
   XFreeModifiermap(map);
   return down;
-}
-
-std::vector<Monitor> WindowSystemX11::monitors(void* display_ptr) {
-  Display* display = as_display(display_ptr);
-  std::vector<Monitor> found;
-  if (!display) return found;
-  ErrorTrap trap(display);
-  const Window root = DefaultRootWindow(display);
-  int count = 0;
-  int event_base = 0, error_base = 0;
-  if (XRRQueryExtension(display, &event_base, &error_base)) {
-    if (XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count)) {
-      for (int i = 0; i < count; ++i)
-        found.push_back({{info[i].x, info[i].y, info[i].width, info[i].height}, {}});
-      XRRFreeMonitors(info);
-    }
-  }
-  if (found.empty()) {
-    const Rect screen{0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
-    found.push_back({screen, {}});
-  }
-  // A desktop publishes one work area per virtual desktop, spanning all monitors: the current desktop's counts.
-  const auto current = long_property(display, root, atom(display, "_NET_CURRENT_DESKTOP"), XA_CARDINAL);
-  const auto areas = long_property(display, root, atom(display, "_NET_WORKAREA"), XA_CARDINAL);
-  const size_t at = 4 * (current.empty() ? 0 : current.front());
-  for (Monitor& m : found) {
-    m.work = m.area;
-    if (areas.size() < at + 4) continue;
-    const Rect work{static_cast<int>(areas[at]), static_cast<int>(areas[at + 1]), static_cast<int>(areas[at + 2]),
-                    static_cast<int>(areas[at + 3])};
-    if (const auto both = intersection(m.area, work)) m.work = *both;
-  }
-  trap.sync();
-  return found;
 }
 
 void WindowSystemX11::sync(void* display_ptr) {

@@ -27,7 +27,6 @@ class WindowSystemX11 final : public WindowSystem {
   bool ctrl_down(void* display) override;
   bool owns_window_at(void* display, int x, int y) override;
   ~WindowSystemX11() override;
-  std::vector<Monitor> monitors(void* display) override;
   void sync(void* display) override;
 
  private:

@@ -155,7 +155,6 @@ class RecordingWindowSystem : public platform::WindowSystem {
   void take_focus(platform::NativeWindow w) override { real_.take_focus(w); }
   bool ctrl_down(void* d) override { return real_.ctrl_down(d); }
   bool owns_window_at(void* d, int x, int y) override { return real_.owns_window_at(d, x, y); }
-  std::vector<platform::Monitor> monitors(void* d) override { return real_.monitors(d); }
   void sync(void* d) override { real_.sync(d); }
   std::vector<std::string> calls;
 

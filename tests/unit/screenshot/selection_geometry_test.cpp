@@ -113,8 +113,8 @@ TEST(WindowPicking, TheSmallestOfferedWindowUnderThePointWins) {
 
 TEST(WindowPicking, AMaximisedWindowReachesNoFurtherThanItsMonitorsWorkArea) {
   // Two monitors side by side; a panel takes the bottom 30 px of the left one.
-  const std::vector<platform::Monitor> monitors{{{0, 0, 1280, 800}, {0, 0, 1280, 770}},
-                                                {{1280, 0, 1024, 768}, {1280, 0, 1024, 768}}};
+  const std::vector<platform::Monitor> monitors{{{0, 0, 1280, 800}, true, {0, 0, 1280, 770}},
+                                                {{1280, 0, 1024, 768}, false, {1280, 0, 1024, 768}}};
   auto maximised = window(1, {-4, -4, 1288, 808}, "Editor");  // its borders hang over the monitor's edges
   maximised.maximized = true;
   auto right = window(2, {1276, -4, 1032, 776}, "Browser");
