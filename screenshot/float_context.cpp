@@ -109,6 +109,8 @@ void FloatContext::render() {
 void FloatContext::move_to(Point p) {
   offset = p;
   _tk.eval({"wm", "geometry", win, "+" + std::to_string(p.x) + "+" + std::to_string(p.y)});
+  // Carried out at once: a move left pending is lost if a restack's ConfigureNotify arrives first.
+  _tk.eval({"update", "idletasks"});
 }
 
 void FloatContext::apply_alpha() {

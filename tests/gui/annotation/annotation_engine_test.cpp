@@ -63,6 +63,12 @@ TEST_F(AnnotationGui, ShapesNeedTwoPixelsOfMovementAndStrokesNeedMotion) {
   press(f, 50, 50);
   release(f, 50, 50);
   EXPECT_TRUE(e.items().empty()) << "a click without motion draws no stroke";
+  press(f, 50, 50);
+  motion(f, 60, 55);
+  release(f, 60, 55);
+  ASSERT_EQ(e.items().size(), 1u) << "one motion is enough";
+  EXPECT_EQ(e.items()[0].coords.size(), 2u);
+  e.clear_all();
   drag(f, 50, 50, 90, 80);
   ASSERT_EQ(e.items().size(), 1u);
   EXPECT_EQ(e.items()[0].thickness, 12) << "a marker is at least 12 px wide";
@@ -209,7 +215,14 @@ TEST_F(AnnotationGui, RectangleCalloutPlacesArrowAndNumberedTextThatUndoTakesInT
   ASSERT_EQ(e.items().size(), 3u);
   EXPECT_EQ(e.items()[2].text, "①a");
   EXPECT_EQ(e.items()[2].anchor, "sw");
+  EXPECT_EQ(cget(f, find(f, "annot")[2], "-anchor"), "sw") << "drawn growing away from the shape";
+  e.set_tool("auto_num");
+  press(f, 300, 250);
+  motion(f, 301, 250);
+  EXPECT_EQ(cget(f, find(f, "annot_temp")[0], "-text"), "②") << "the call-out took number 1";
+  release(f, 301, 250);
 
+  e.undo();  // the label ②
   e.undo();
   EXPECT_EQ(e.items().size(), 2u);
   EXPECT_EQ(e.auto_annot_seq(), 1);

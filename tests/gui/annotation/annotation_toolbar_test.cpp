@@ -96,6 +96,21 @@ TEST_F(Toolbar, NarrowCanvasPutsTheToolbarAtItsLeftEdge) {
   f.engine->deactivate();
   EXPECT_TRUE(win().empty()) << "leaving annotation mode by default destroys the toolbar";
   EXPECT_EQ(toolbar_->shared_toolbar_engine(), nullptr);
+  EXPECT_FALSE(toolbar_->contains_screen_point(300, 310));
+}
+
+TEST_F(Toolbar, FloatInTheScreensBottomLeftCornerHasItsToolbarAboveIt) {
+  TestFloat& f = open_float(0, 650, 150, 150);
+  f.engine->_show_toolbar();
+  pump(60);
+  const int th = tk_int({"winfo", "height", win()});
+  EXPECT_EQ(x_of(win()), 0);
+  EXPECT_EQ(y_of(win()), 650 - th - 4);
+  // Just room above a float that reaches the bottom: the toolbar's top is the screen's.
+  TestFloat& tall = open_float(200, th + 4, 900, 800 - th - 4);
+  tall.engine->_show_toolbar();
+  pump(60);
+  EXPECT_EQ(y_of(win()), 0);
 }
 
 TEST_F(Toolbar, SwitchingOwnerCarriesModeAndToolButNotTheStyle) {
@@ -176,6 +191,9 @@ TEST_F(Toolbar, GripDragFixesThePositionUntilTheToolbarIsBuiltAgain) {
   const std::string grip = split(tk({"winfo", "children", win() + ".bar"}))[0];
   const Point g = centre(grip);
   auto at = [&](int dx, int dy) { return std::vector<std::string>{std::to_string(g.x + dx), std::to_string(g.y + dy)}; };
+  xdotool({"mousemove", at(0, 0)[0], at(0, 0)[1], "mousedown", "1"});
+  xdotool({"mousemove", at(2, 2)[0], at(2, 2)[1], "mouseup", "1"});
+  EXPECT_FALSE(toolbar_->fixed()) << "a press that does not move fixes nothing";
   xdotool({"mousemove", at(0, 0)[0], at(0, 0)[1], "mousedown", "1"});
   xdotool({"mousemove", at(2, 2)[0], at(2, 2)[1]});
   EXPECT_EQ(Point({x_of(win()), y_of(win())}), start) << "2 px do not move it";
