@@ -8,6 +8,7 @@
 #include "annotation/annotation_tools.h"
 #include "annotation/toolbar_placement.h"
 #include "common/window_stacking.h"
+#include "platform/monitors.h"
 
 namespace qv {
 namespace {
@@ -127,6 +128,7 @@ void SharedToolbarState::hide() {
   _tooltip_win.clear();
   _toolbar_drag_start.reset();
   _toolbar_drag_moved = false;
+  placed_.reset();
 }
 
 void SharedToolbarState::forget(AnnotationEngine& engine) {
@@ -170,14 +172,12 @@ void SharedToolbarState::position_for(AnnotationEngine& engine) {
   }
   const auto [fx, fy, fw, fh, tw, th] = values;
   const Rect canvas{fx, fy, fw, fh};
-  const Point at = toolbar_place(canvas, tw, th, monitor_of(canvas, _monitors()));
-  _move_toolbar(at.x, at.y);
-}
-
-std::vector<Rect> SharedToolbarState::_monitors() {
-  const int w = std::atoi(tk_->eval({"winfo", "screenwidth", "."}).value.c_str());
-  const int h = std::atoi(tk_->eval({"winfo", "screenheight", "."}).value.c_str());
-  return {Rect{0, 0, w, h}};
+  // The monitors are asked only when the float or the toolbar changed, not on every pass of the loop.
+  if (!placed_ || placed_->canvas != canvas || placed_->size != Point{tw, th}) {
+    const Rect work = platform::monitor_for(platform::monitors(tk_->x_display()), canvas).usable();
+    placed_ = Placement{canvas, {tw, th}, toolbar_place(canvas, tw, th, work)};
+  }
+  _move_toolbar(placed_->at.x, placed_->at.y);
 }
 
 void SharedToolbarState::_toolbar_topmost_loop() {

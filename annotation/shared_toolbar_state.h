@@ -111,7 +111,6 @@ class SharedToolbarState {
   void _keep_on_top();
   void _move_toolbar(int x, int y);
   std::optional<Point> _toolbar_position();  // the window's real place on the screen
-  std::vector<Rect> _monitors();
   bool _exists(const std::string& path);
 
   std::shared_ptr<tk::Interp> tk_;
@@ -122,6 +121,12 @@ class SharedToolbarState {
   std::unique_ptr<tk::CommandSet> commands_, retired_commands_;
   std::function<std::vector<std::string>()> covers_;
   unsigned long toolbar_id_ = 0;  // the toolbar's screen top-level
+  struct Placement {
+    Rect canvas;  // the owner's canvas on the screen
+    Point size;   // the toolbar's
+    Point at;     // where that puts the toolbar
+  };
+  std::optional<Placement> placed_;
   std::string color_cmd_, thickness_cmd_, dash_cmd_;
   tk::TimerId _loop_id = 0, _collapse_id = 0;
   int next_path_ = 0;

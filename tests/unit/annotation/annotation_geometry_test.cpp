@@ -171,7 +171,7 @@ TEST(AnnotationTools, DashStylesAndRecolourCycle) {
   EXPECT_EQ(next_recolor_color(false, std::string("#123456"), "#33CC33"), "#33CC33");
 }
 
-// A 700 x 34 toolbar on a 1280 x 800 monitor that starts at x 1280 (the second of two).
+// A 700 x 34 toolbar in the 1280 x 800 work area of a monitor that starts at x 1280 (the second of two).
 TEST(ToolbarPlacement, UnderTheFloatOrAboveItButAlwaysOnItsMonitor) {
   const Rect monitor{1280, 0, 1280, 800};
   const struct {
@@ -188,10 +188,6 @@ TEST(ToolbarPlacement, UnderTheFloatOrAboveItButAlwaysOnItsMonitor) {
       {"full height: kept on the monitor", {1300, 0, 900, 800}, {1400, 766}},
   };
   for (const auto& c : cases) EXPECT_EQ(toolbar_place(c.canvas, 700, 34, monitor), c.at) << c.float_at;
-
-  const std::vector<Rect> monitors{{0, 0, 1280, 800}, monitor};
-  EXPECT_EQ(monitor_of({1200, 100, 300, 300}, monitors), monitor) << "most of it lies on the second";
-  EXPECT_EQ(monitor_of({5000, 100, 300, 300}, monitors), monitors[0]) << "on none: the first";
 }
 
 }  // namespace
