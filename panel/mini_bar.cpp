@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <system_error>
 
 #include "panel/mini_bar_render.h"
 #include "panel/popup_placement.h"
 #include "platform/app_dir.h"
+#include "platform/argb_window.h"
 #include "platform/icon_file.h"
 
 namespace qv {
@@ -35,6 +37,7 @@ FloatingMiniBar::FloatingMiniBar(std::shared_ptr<tk::Interp> ui, PanelHost& app,
     : ui_(std::move(ui)),
       app_(app),
       on_restore_full_(std::move(on_restore_full)),
+      ws_(ws),
       _win(*ui_, ws, "qv_mini_bar"),
       commands_(*ui_),
       timers_(*ui_),
@@ -63,7 +66,7 @@ FloatingMiniBar::FloatingMiniBar(std::shared_ptr<tk::Interp> ui, PanelHost& app,
 FloatingMiniBar::~FloatingMiniBar() { destroy(); }
 
 void FloatingMiniBar::show() {
-  if (_win.exists() && ui_->eval({"winfo", "exists", _win.path()}).value == "1") {
+  if (_has_window()) {
     _shown = true;
     // Hidden while open (a click on the screenshot circle), it comes back closed unless the pointer is on it.
     if ((model_.expanded() || model_.animating()) && !_pointer_in_bar()) {
@@ -73,16 +76,57 @@ void FloatingMiniBar::show() {
       model_.reset();
     }
     _draw();
-    _win.force_topmost();
+    _force_topmost();
     if (_first_show) _show_first_hint();
     return;
   }
   _create_window();
 }
 
-void FloatingMiniBar::_create_window() {
+bool FloatingMiniBar::_has_window() {
+  return !window_path().empty() && ui_->eval({"winfo", "exists", window_path()}).value == "1";
+}
+
+void FloatingMiniBar::_force_topmost() {
+  if (_argb) ws_.force_topmost({ui_->x_display(), ui_->x_window(argb_path_)});
+  else _win.force_topmost();
+}
+
+void FloatingMiniBar::_destroy_window() {
   _win.destroy();
-  _win.ensure(M::_TCLR);
+  if (!argb_path_.empty()) ui_->eval({"destroy", argb_path_});
+  argb_path_.clear();
+  argb_frame_.release();
+  _argb = false;
+}
+
+// A borderless toplevel of 32-bit depth with no background of its own: every pixel comes from the frame.
+bool FloatingMiniBar::_create_argb_window() {
+  static int n = 0;
+  argb_path_ = ".qv_mini_bar_argb" + std::to_string(++n);
+  if (!ui_->eval({"toplevel", argb_path_, "-visual", Arg{"truecolor", 32}, "-colormap", "new", "-background", "",
+                  "-borderwidth", 0, "-highlightthickness", 0, "-width", 42, "-height", 42})
+           .ok) {
+    argb_path_.clear();
+    return false;
+  }
+  ui_->call({"wm", "withdraw", argb_path_});
+  ui_->call({"wm", "overrideredirect", argb_path_, 1});
+  ui_->call({"wm", "attributes", argb_path_, "-topmost", 1});
+  ui_->call({"bind", argb_path_, "<Expose>", commands_.add([this] {
+               if (_argb && !argb_frame_.empty())
+                 platform::put_argb_pixels({ui_->x_display(), ui_->x_window(argb_path_)}, argb_frame_);
+             })});
+  _argb = true;
+  return true;
+}
+
+void FloatingMiniBar::_create_window() {
+  _destroy_window();
+  void* display = ui_->x_display();
+  const bool smooth =
+      !_argb_failed && platform::compositor_running(display) && platform::has_argb_visual(display);
+  if (!smooth || !_create_argb_window()) _win.ensure(M::_TCLR);
   _bind_canvas();
   ui_->call({"update", "idletasks"});
   const auto main = _window_rect(kMainWindow);
@@ -90,16 +134,16 @@ void FloatingMiniBar::_create_window() {
   const int side = 2 * M::_R + 2;
   const Point corner = kept_on({wanted.x, wanted.y, side, side},
                                monitor_at(platform::monitors(ui_->x_display()), wanted));
-  ui_->call({"wm", "geometry", _win.path(), position(corner.x, corner.y)});
+  ui_->call({"wm", "geometry", window_path(), position(corner.x, corner.y)});
   model_.reset();
   _shown = true;
   _draw();
-  _win.force_topmost();
+  _force_topmost();
   if (_first_show) _show_first_hint();
 }
 
 void FloatingMiniBar::_bind_canvas() {
-  const std::string& c = _win.canvas();
+  const std::string& c = _surface();
   ui_->call({"bind", c, "<Enter>", cmd_enter_});
   ui_->call({"bind", c, "<Leave>", cmd_leave_});
   ui_->call({"bind", c, "<Motion>", Arg{cmd_move_, "%x", "%y"}});
@@ -111,13 +155,13 @@ void FloatingMiniBar::_bind_canvas() {
 
 void FloatingMiniBar::hide() {
   _shown = false;
-  if (_win.exists()) ui_->eval({"wm", "withdraw", _win.path()});
+  if (!window_path().empty()) ui_->eval({"wm", "withdraw", window_path()});
 }
 
 void FloatingMiniBar::destroy() {
   timers_.cancel_all();
   anim_timer_ = gap_timer_ = hint_timer_ = 0;
-  _win.destroy();
+  _destroy_window();
   ui_->eval({"image", "delete", _photo});
   _destroy_hints();
   _shown = false;
@@ -150,7 +194,7 @@ const cv::Mat* FloatingMiniBar::_load_logo() {
 }
 
 void FloatingMiniBar::_draw() {
-  if (!_win.exists() || !_shown) return;
+  if (window_path().empty() || !_shown) return;
   // Redrawing runs the event loop, whose pointer events may ask for another frame: it follows this one.
   if (_drawing) {
     _redraw_pending = true;
@@ -160,8 +204,10 @@ void FloatingMiniBar::_draw() {
   do {
     _redraw_pending = false;
     const auto frame = M::frame(model_.progress(), app_.enabled(), model_.hover());
-    _draw_transparentcolor(render_mini_bar_frame(frame, frame.logo ? _load_logo() : nullptr));
-  } while (_redraw_pending && _win.exists() && _shown);
+    const cv::Mat rgba = render_mini_bar_frame(frame, frame.logo ? _load_logo() : nullptr);
+    if (_argb) _update_layered_window(rgba);
+    else _draw_transparentcolor(rgba);
+  } while (_redraw_pending && !window_path().empty() && _shown);
   _drawing = false;
 }
 
@@ -176,6 +222,23 @@ void FloatingMiniBar::_draw_transparentcolor(const cv::Mat& rgba) {
     ui_->call({_win.canvas(), "create", "image", 0, 0, "-anchor", "nw", "-image", _photo});
     ui_->call({"wm", "geometry", _win.path(), size});
   });
+}
+
+void FloatingMiniBar::_update_layered_window(const cv::Mat& rgba) {
+  argb_frame_ = premultiplied_bgra(rgba);
+  ui_->call({"wm", "geometry", argb_path_, std::to_string(rgba.cols) + "x" + std::to_string(rgba.rows)});
+  ui_->call({"wm", "deiconify", argb_path_});
+  ui_->call({"update", "idletasks"});
+  if (platform::put_argb_pixels({ui_->x_display(), ui_->x_window(argb_path_)}, argb_frame_)) return;
+  // The colour key from now on, in a new window where this one stood.
+  std::cout << "[极简模式] 逐像素透明绘制失败，改用透明色" << std::endl;
+  const auto rect = _window_rect(argb_path_);
+  _argb_failed = true;
+  _destroy_window();
+  _win.ensure(M::_TCLR);
+  _bind_canvas();
+  if (rect) ui_->call({"wm", "geometry", _win.path(), position(rect->left, rect->top)});
+  _draw_transparentcolor(rgba);
 }
 
 // ---- animation ----
@@ -228,9 +291,9 @@ void FloatingMiniBar::_watch_gap() {
 }
 
 bool FloatingMiniBar::_pointer_in_bar() {
-  const auto rect = _window_rect(_win.path());
+  const auto rect = _window_rect(window_path());
   int px = 0, py = 0;
-  const auto pointer = ui_->eval({"winfo", "pointerxy", _win.path()});
+  const auto pointer = ui_->eval({"winfo", "pointerxy", window_path()});
   if (!rect || !pointer.ok || std::sscanf(pointer.value.c_str(), "%d %d", &px, &py) != 2) return false;
   return rect->contains({px, py});
 }
@@ -245,8 +308,8 @@ std::optional<Rect> FloatingMiniBar::_window_rect(const std::string& path) {
 
 void FloatingMiniBar::_on_mouse_move(int x, int y) {
   if (!model_.expanded()) return;
-  const double w = to_int(ui_->eval({"winfo", "width", _win.canvas()}).value);
-  const double h = to_int(ui_->eval({"winfo", "height", _win.canvas()}).value);
+  const double w = to_int(ui_->eval({"winfo", "width", _surface()}).value);
+  const double h = to_int(ui_->eval({"winfo", "height", _surface()}).value);
   if (model_.set_hover(M::side_at(x, y, w, h))) _draw();
 }
 
@@ -254,7 +317,7 @@ void FloatingMiniBar::_on_press(int screen_x, int screen_y) {
   _press_time = std::chrono::steady_clock::now();
   _press_x = screen_x;
   _press_y = screen_y;
-  const auto rect = _window_rect(_win.path());
+  const auto rect = _window_rect(window_path());
   _drag_win_x = rect ? rect->left : 0;
   _drag_win_y = rect ? rect->top : 0;
   _is_dragging = false;
@@ -264,15 +327,15 @@ void FloatingMiniBar::_on_motion(int screen_x, int screen_y) {
   const int dx = screen_x - _press_x, dy = screen_y - _press_y;
   if (!_is_dragging && !M::is_drag(dx, dy)) return;
   _is_dragging = true;
-  ui_->eval({"wm", "geometry", _win.path(), position(_drag_win_x + dx, _drag_win_y + dy)});
+  ui_->eval({"wm", "geometry", window_path(), position(_drag_win_x + dx, _drag_win_y + dy)});
 }
 
 void FloatingMiniBar::_on_release(int x, int y) {
   const bool dragging = _is_dragging;
   _is_dragging = false;
   const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - _press_time).count();
-  const double w = to_int(ui_->eval({"winfo", "width", _win.canvas()}).value);
-  const double h = to_int(ui_->eval({"winfo", "height", _win.canvas()}).value);
+  const double w = to_int(ui_->eval({"winfo", "width", _surface()}).value);
+  const double h = to_int(ui_->eval({"winfo", "height", _surface()}).value);
   switch (M::release_action(dragging, held, model_.expanded(), M::side_at(x, y, w, h))) {
     case MiniBarAction::toggle:
       app_.toggle_enabled();
@@ -290,10 +353,10 @@ void FloatingMiniBar::_on_release(int x, int y) {
 
 void FloatingMiniBar::_show_first_hint() {
   _first_show = false;
-  const auto bar = _window_rect(_win.path());
+  const auto bar = _window_rect(window_path());
   if (!bar) return;
   _destroy_hints();
-  _hint_win = _win.path() + ".hint";
+  _hint_win = ".qv_mini_bar_hint";  // a child of the main window: the default visual, whatever the bar uses
   const std::string frame = _hint_win + ".f", label = frame + ".l";
   ui_->call({"toplevel", _hint_win, "-background", M::_TCLR});
   ui_->call({"wm", "withdraw", _hint_win});

@@ -1,7 +1,8 @@
 #pragma once
 // The floating mini bar of minimal mode: a round button on the desktop that opens into a switch and a screenshot
 // button when the pointer enters it, can be dragged anywhere, and brings the main window back on a right click.
-// Drawn on the colour key: the window shows only the bar's own pixels.
+// Drawn with per-pixel alpha in a 32-bit window while a compositing manager runs, else on the colour key, where
+// the window shows only the bar's own pixels.
 #include <opencv2/core.hpp>
 
 #include <chrono>
@@ -41,12 +42,20 @@ class FloatingMiniBar {
   // Leaves minimal mode: the bar goes, the main window comes back.
   void _restore_full();
 
-  const std::string& window_path() const { return _win.path(); }
+  const std::string& window_path() const { return _argb ? argb_path_ : _win.path(); }
+  // Drawing with per-pixel alpha (not through the colour key).
+  bool per_pixel_alpha() const { return _argb; }
   const std::string& hint_path() const { return _hint_win; }
   const MiniBarModel& model() const { return model_; }
 
  private:
   void _create_window();
+  bool _create_argb_window();
+  void _destroy_window();
+  bool _has_window();
+  const std::string& _surface() const { return _argb ? argb_path_ : _win.canvas(); }
+  void _force_topmost();
+  void _update_layered_window(const cv::Mat& rgba);
   void _bind_canvas();
   void _show_first_hint();
   void _destroy_hints();
@@ -69,7 +78,12 @@ class FloatingMiniBar {
   std::shared_ptr<tk::Interp> ui_;
   PanelHost& app_;
   std::function<void()> on_restore_full_;
+  platform::WindowSystem& ws_;
   KeyedWindow _win;
+  bool _argb = false;          // the per-pixel path is in use for the current window
+  bool _argb_failed = false;   // it failed once: the colour key for the rest of the bar's life
+  std::string argb_path_;
+  cv::Mat argb_frame_;         // the last premultiplied frame, painted again on every expose
   tk::CommandSet commands_;
   tk::TimerSet timers_;
   MiniBarModel model_;

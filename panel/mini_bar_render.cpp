@@ -77,4 +77,18 @@ cv::Mat flatten_onto_key(const cv::Mat& rgba) {
   return rgb;
 }
 
+cv::Mat premultiplied_bgra(const cv::Mat& rgba) {
+  cv::Mat out(rgba.rows, rgba.cols, CV_8UC4);
+  for (int y = 0; y < rgba.rows; ++y) {
+    const auto* in = rgba.ptr<cv::Vec4b>(y);
+    auto* px = out.ptr<cv::Vec4b>(y);
+    for (int x = 0; x < rgba.cols; ++x) {
+      const int a = in[x][3];
+      auto times_alpha = [a](int c) { return static_cast<uchar>((c * a + 127) / 255); };
+      px[x] = cv::Vec4b(times_alpha(in[x][2]), times_alpha(in[x][1]), times_alpha(in[x][0]), static_cast<uchar>(a));
+    }
+  }
+  return out;
+}
+
 }  // namespace qv

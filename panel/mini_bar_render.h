@@ -13,5 +13,7 @@ cv::Mat render_mini_bar_frame(const MiniBarFrame& frame, const cv::Mat* logo);
 // RGBA onto the key colour (1, 1, 1) as RGB for a window that shows a pixel fully or not at all: alpha from 128
 // keeps the pixel's straight colour, less becomes the key. Blending towards the key would darken every edge.
 cv::Mat flatten_onto_key(const cv::Mat& rgba);
+// RGBA as the premultiplied B, G, R, A pixels a 32-bit window shows: each colour (c * a + 127) / 255.
+cv::Mat premultiplied_bgra(const cv::Mat& rgba);
 
 }  // namespace qv

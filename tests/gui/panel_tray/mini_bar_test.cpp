@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+#include <csignal>
+
 #include "panel_fixture.h"
+#include "platform/app_dir.h"
 #include "tests/support/x11_probe.h"
 
 namespace qv {
@@ -228,6 +233,76 @@ TEST_F(MiniBarTest, ClicksSwitchDragsMoveAndARightClickBringsTheMainWindowBack) 
   pump(100);
   EXPECT_EQ((Point{bar_rect().left, bar_rect().top}), (Point{kX + 30, kY + 20})) << "back where it was left";
   EXPECT_TRUE(bar_->hint_path().empty());
+}
+
+// With the logo beside the executable, where the program looks for it.
+class MiniBarLogoTest : public MiniBarTest {
+ protected:
+  void SetUp() override {
+    logo_ = platform::executable_dir() / "Quorvantis商标.png";
+    std::filesystem::copy_file(std::filesystem::path(QV_SOURCE_DIR) / "resources" / "Quorvantis商标.png", logo_,
+                               std::filesystem::copy_options::overwrite_existing);
+    MiniBarTest::SetUp();
+  }
+  void TearDown() override {
+    MiniBarTest::TearDown();
+    std::filesystem::remove(logo_);
+  }
+  // Pixels clearly darker than the logo's blue disc (74, 144, 217): over the white desktop every edge pixel lies
+  // between the logo's colours and white, give or take the Lanczos filter's small undershoot.
+  static int darker_than_logo(const std::vector<uint32_t>& px) {
+    int n = 0;
+    for (uint32_t p : px) n += ((p >> 16) & 0xFF) < 50 || ((p >> 8) & 0xFF) < 110 || (p & 0xFF) < 180;
+    return n;
+  }
+  static int between_blue_and_white(const std::vector<uint32_t>& px) {
+    int n = 0;
+    for (uint32_t p : px) n += p != kWhite && XProbe::count_near({p}, 0x4A90D9, 10) == 0;
+    return n;
+  }
+  int window_depth() {
+    auto* d = static_cast<Display*>(tk_->x_display());
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(d, tk_->x_window(bar_->window_path()), &attributes);
+    return attributes.depth;
+  }
+  std::filesystem::path logo_;
+};
+
+TEST_F(MiniBarLogoTest, WithoutACompositorTheKeyedEdgesAreNeverDarkerThanTheLogo) {
+  bar_->show();
+  pump(150);
+  EXPECT_FALSE(bar_->per_pixel_alpha());
+  const auto px = probe_.grab(kX, kY, 42, 42);
+  EXPECT_GT(XProbe::count_near(px, 0x4A90D9, 10), 600) << "the logo's disc";
+  EXPECT_EQ(darker_than_logo(px), 0);
+  EXPECT_EQ(px[0], kWhite);
+}
+
+TEST_F(MiniBarLogoTest, WithACompositorTheBarIsA32BitWindowWithSmoothEdges) {
+  test::ChildProcess compositor({"/usr/bin/xcompmgr"}, {}, dir_ / "xcompmgr.log");
+  auto* d = static_cast<Display*>(tk_->x_display());
+  const Atom cm = XInternAtom(d, "_NET_WM_CM_S0", False);
+  ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(d, cm) != None; }, 5000)) << "xcompmgr did not start";
+  bar_->show();
+  pump(300);
+  ASSERT_TRUE(bar_->per_pixel_alpha());
+  EXPECT_EQ(window_depth(), 32);
+  const auto px = probe_.grab(kX, kY, 42, 42);
+  EXPECT_GT(XProbe::count_near(px, 0x4A90D9, 10), 600) << "the logo's disc";
+  EXPECT_EQ(darker_than_logo(px), 0);
+  EXPECT_EQ(px[0], kWhite) << "the transparent corner shows the desktop";
+  EXPECT_GT(between_blue_and_white(px), 20) << "edges blend into the desktop";
+
+  // Opening draws the open bar the same way, and a click still lands.
+  ASSERT_TRUE(open_at(kX + 21, kY + 21));
+  pump(100);
+  EXPECT_EQ(pixel(kX + 67, kY + 6), 0x8B5CF6u) << "screenshot circle";
+  EXPECT_EQ(pixel(kX + 44, kY + 21), kWhite) << "the gap shows the desktop";
+  EXPECT_EQ(bar_rect(), (Rect{kX, kY, 88, 42}));
+  bar_.reset();
+  compositor.signal(SIGTERM);
+  compositor.wait(std::chrono::milliseconds(2000));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/imgproc.hpp>
+
 #include "platform/icon_file.h"
 
 namespace qv {
@@ -72,6 +74,37 @@ TEST(MiniBarRender, FlatteningOntoTheKeyThresholdsAlpha) {
   ASSERT_EQ(out.type(), CV_8UC3);
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(out.at<cv::Vec3b>(0, static_cast<int>(i)), cases[i].want) << "case " << i;
+}
+
+TEST(MiniBarRender, PremultipliedPixelsForThe32BitWindow) {
+  cv::Mat in(1, 4, CV_8UC4);
+  in.at<cv::Vec4b>(0, 0) = rgba(200, 100, 50, 255);
+  in.at<cv::Vec4b>(0, 1) = rgba(200, 100, 50, 0);
+  in.at<cv::Vec4b>(0, 2) = rgba(201, 101, 51, 128);
+  in.at<cv::Vec4b>(0, 3) = rgba(255, 255, 255, 1);
+  const cv::Mat out = premultiplied_bgra(in);
+  EXPECT_EQ(out.at<cv::Vec4b>(0, 0), cv::Vec4b(50, 100, 200, 255)) << "B, G, R, A order";
+  EXPECT_EQ(out.at<cv::Vec4b>(0, 1), cv::Vec4b(0, 0, 0, 0));
+  EXPECT_EQ(out.at<cv::Vec4b>(0, 2), cv::Vec4b(26, 51, 101, 128)) << "(c * a + 127) / 255";
+  EXPECT_EQ(out.at<cv::Vec4b>(0, 3), cv::Vec4b(1, 1, 1, 1));
+}
+
+TEST(MiniBarRender, TheLogoIsPremultipliedOnlyOnce) {
+  // A hard-edged blue disc like the shipped logo: its rim, scaled down, keeps the disc's colour.
+  cv::Mat logo(96, 96, CV_8UC4, cv::Scalar(0, 0, 0, 0));
+  cv::circle(logo, {48, 48}, 44, cv::Scalar(74, 144, 217, 255), cv::FILLED);
+  const cv::Mat frame = render_mini_bar_frame(M::frame(0, false, std::nullopt), &logo);
+  int rim = 0;
+  for (int y = 0; y < frame.rows; ++y)
+    for (int x = 0; x < frame.cols; ++x) {
+      const cv::Vec4b p = frame.at<cv::Vec4b>(y, x);
+      if (p[3] == 0 || p[3] == 255) continue;
+      ++rim;
+      EXPECT_NEAR(p[0], 74, 12) << x << "," << y << " alpha " << int(p[3]);
+      EXPECT_NEAR(p[1], 144, 12) << x << "," << y;
+      EXPECT_NEAR(p[2], 217, 12) << x << "," << y;
+    }
+  EXPECT_GT(rim, 20) << "the edge is smooth";
 }
 
 }  // namespace
