@@ -2,6 +2,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cstdlib>
+
 #include "screenshot/font_fitting.h"
 #include "screenshot/photo_image.h"
 
@@ -68,14 +70,8 @@ void FloatContext::render() {
   const double z = display.zoom_level;
   const int ow = original_img.width(), oh = original_img.height();
   const int nw = zoomed(ow, z), nh = zoomed(oh, z);
-  if (z != 1.0) {
-    cv::Mat scaled;
-    cv::resize(original_img.mat(), scaled, cv::Size(std::max(nw, 1), std::max(nh, 1)), 0, 0, cv::INTER_LANCZOS4);
-    put_rgb_photo(_tk, _photo, Image(std::move(scaled)));
-  } else {
-    put_rgb_photo(_tk, _photo, original_img);
-  }
-  _tk.eval({canvas, "create", "image", 0, 0, "-anchor", "nw", "-image", _photo, "-tags", "base"});
+  _drawn = {};
+  _draw_image(nw, nh);
 
   if (display.translation_shown()) {
     for (const OverlayText& t : display.translate_results) {
@@ -111,6 +107,44 @@ void FloatContext::move_to(Point p) {
   _tk.eval({"wm", "geometry", win, "+" + std::to_string(p.x) + "+" + std::to_string(p.y)});
   // Carried out at once: a move left pending is lost if a restack's ConfigureNotify arrives first.
   _tk.eval({"update", "idletasks"});
+  const double z = display.zoom_level;
+  const int nw = zoomed(original_img.width(), z), nh = zoomed(original_img.height(), z);
+  if (_drawn != CanvasBox{0, 0, nw, nh}) _draw_image(nw, nh);  // a part only: the screen now shows another
+}
+
+// The region at the zoom, or the part of it the screen shows when the whole would be too large. The image item
+// stays the lowest one, so a new part goes under the overlays already drawn.
+void FloatContext::_draw_image(int nw, int nh) {
+  auto number = [&](const char* what) { return std::atoi(_tk.eval({"winfo", what, "."}).value.c_str()); };
+  const CanvasBox part = drawn_part(nw, nh, offset.x, offset.y, number("screenwidth"), number("screenheight"));
+  if (part == _drawn && !_image_item.empty()) return;
+  const double z = display.zoom_level;
+  const int w = std::max(part.right - part.left, 1), h = std::max(part.bottom - part.top, 1);
+  if (z == 1.0 && part == CanvasBox{0, 0, nw, nh}) {
+    put_rgb_photo(_tk, _photo, original_img);
+  } else if (part == CanvasBox{0, 0, nw, nh}) {
+    cv::Mat scaled;
+    cv::resize(original_img.mat(), scaled, cv::Size(w, h), 0, 0, cv::INTER_LANCZOS4);
+    put_rgb_photo(_tk, _photo, Image(std::move(scaled)));
+  } else if (z == 1.0) {
+    put_rgb_photo(_tk, _photo, Image(original_img.mat()(cv::Rect(part.left, part.top, w, h)).clone()));
+  } else {
+    // Canvas pixel (x, y) of the part samples the region at ((x + left + 0.5) / z − 0.5, ...), as the whole
+    // zoomed image would.
+    const cv::Matx23d to_region(1 / z, 0, (part.left + 0.5) / z - 0.5, 0, 1 / z, (part.top + 0.5) / z - 0.5);
+    cv::Mat scaled;
+    cv::warpAffine(original_img.mat(), scaled, to_region, cv::Size(w, h), cv::INTER_LANCZOS4 | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_REPLICATE);
+    put_rgb_photo(_tk, _photo, Image(std::move(scaled)));
+  }
+  _drawn = part;
+  if (!_image_item.empty() && _tk.eval({canvas, "type", _image_item}).value == "image") {
+    _tk.eval({canvas, "coords", _image_item, part.left, part.top});
+  } else {
+    _image_item = _tk.call({canvas, "create", "image", part.left, part.top, "-anchor", "nw", "-image", _photo,
+                            "-tags", "base"});
+    _tk.eval({canvas, "lower", _image_item});
+  }
 }
 
 void FloatContext::apply_alpha() {

@@ -49,11 +49,14 @@ class FloatContext {
 
  private:
   int _text_height(const std::string& text, int size);
+  void _draw_image(int nw, int nh);
 
   tk::Interp& _tk;
   platform::WindowSystem& _ws;
   const std::string _photo;
   bool _input_passes = false;
+  CanvasBox _drawn;         // the part of the zoomed region the photo holds
+  std::string _image_item;  // the canvas item that shows it
   tk::TimerSet _timers;
   tk::CommandSet _commands;
 };

@@ -52,6 +52,15 @@ void FloatDisplay::add_translation(unsigned run, OverlayText result) {
   translate_results.push_back(std::move(result));
 }
 
+CanvasBox drawn_part(int nw, int nh, int at_x, int at_y, int screen_w, int screen_h, long cap) {
+  if (static_cast<long>(nw) * nh <= cap) return {0, 0, nw, nh};
+  CanvasBox view{std::max(0, -at_x), std::max(0, -at_y), std::min(nw, screen_w - at_x), std::min(nh, screen_h - at_y)};
+  if (view.right <= view.left || view.bottom <= view.top) return {};
+  const long w = view.right - view.left;
+  if (w * (view.bottom - view.top) > cap) view.bottom = view.top + static_cast<int>(std::max(1L, cap / w));
+  return view;
+}
+
 int alpha_byte(double alpha) { return std::clamp(static_cast<int>(alpha * 255), 1, 255); }
 
 int zoomed(int length, double zoom) { return static_cast<int>(length * zoom); }

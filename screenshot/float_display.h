@@ -53,6 +53,14 @@ struct CanvasBox {
   bool operator==(const CanvasBox&) const = default;
 };
 
+// A float's image larger than this is drawn only where the screen shows it: each drawn pixel costs about 20 bytes
+// in pixel and photo copies, so a region zoomed five times would otherwise hold hundreds of megabytes.
+constexpr long kMaxDrawnPixels = 8'000'000;
+
+// The part of the zoomed image (nw × nh, its window's corner at `at`) that is drawn, in canvas pixels: all of it
+// up to `cap` pixels, else the part the screen shows, cut to the cap; empty when none of it is on the screen.
+CanvasBox drawn_part(int nw, int nh, int at_x, int at_y, int screen_w, int screen_h, long cap = kMaxDrawnPixels);
+
 // Drawn size of an unzoomed length (truncated).
 int zoomed(int length, double zoom);
 // Font size in points at a zoom, never below 4.

@@ -71,6 +71,30 @@ TEST_F(FloatWindowTest, OpensAtItsRegionAndZoomsAroundItsTopLeftCorner) {
   EXPECT_EQ(geometry(), "60x30+300+200");
 }
 
+// A region zoomed past the drawing cap holds only the screen's part of it, and a move draws the part now shown.
+TEST_F(FloatWindowTest, AHugeZoomDrawsOnlyTheVisiblePartAndFollowsMoves) {
+  cv::Mat halves(1000, 1700, CV_8UC3, cv::Scalar(220, 30, 30));
+  halves(cv::Rect(850, 0, 850, 1000)).setTo(cv::Scalar(30, 30, 220));  // red left, blue right
+  shot_->_show_and_translate(Image(halves), 0, 0);
+  pump(100);
+  FloatContext& big = *shot_->float_contexts().back();
+  big.display.zoom_level = 5.0;  // 8500 x 5000
+  shot_->_render_float_canvas();
+  pump(100);
+  std::string photo;
+  for (std::istringstream in(tk({big.canvas, "find", "withtag", "base"})); in >> photo;)
+    if (tk({big.canvas, "type", photo}) == "image") photo = tk({big.canvas, "itemcget", photo, "-image"});
+  EXPECT_EQ(tk({"image", "width", photo}) + "x" + tk({"image", "height", photo}), "1280x800");
+  EXPECT_EQ(tk({"winfo", "width", big.win}), "8500") << "the float itself keeps its zoomed size";
+  EXPECT_GT(XProbe::count_near(probe_.grab(600, 300, 50, 50), 0xDC1E1E, 8), 2400);
+
+  // Region column 850 (the border) lands at canvas 4250: on the screen at 250 once the float is at -4000.
+  big.move_to({-4000, 0});
+  pump(150);
+  EXPECT_GT(XProbe::count_near(probe_.grab(150, 300, 50, 50), 0xDC1E1E, 8), 2400);
+  EXPECT_GT(XProbe::count_near(probe_.grab(400, 300, 50, 50), 0x1E1EDC, 8), 2400);
+}
+
 TEST_F(FloatWindowTest, CtrlWheelChangesOpacityWithoutRedrawing) {
   move(350, 250);
   EXPECT_DOUBLE_EQ(opacity(), 1.0);

@@ -101,6 +101,26 @@ TEST(FloatDisplay, ANewTranslateActionReplacesTheEarlierResults) {
   EXPECT_FALSE(d.translation_shown());
 }
 
+TEST(FloatDisplay, LargeZoomedImagesAreDrawnOnlyWhereTheScreenShowsThem) {
+  struct Case {
+    const char* what;
+    int nw, nh, at_x, at_y;
+    long cap;
+    CanvasBox expected;
+  } cases[] = {
+      {"under the cap: all of it, on screen or not", 3000, 2000, 300, 200, kMaxDrawnPixels, {0, 0, 3000, 2000}},
+      {"exactly the cap", 8000, 5000, 0, 0, 40'000'000, {0, 0, 8000, 5000}},
+      {"a 4K region at zoom 1, dragged half off the screen", 3840, 2160, -1920, 0, kMaxDrawnPixels,
+       {1920, 0, 3200, 800}},
+      {"over the cap: the screen's part", 8500, 5000, 300, 200, kMaxDrawnPixels, {0, 0, 980, 600}},
+      {"moved left and up off the screen", 8500, 5000, -4000, -100, kMaxDrawnPixels, {4000, 100, 5280, 900}},
+      {"nothing on the screen", 8500, 5000, 1280, 0, kMaxDrawnPixels, {}},
+      {"a view larger than the cap is cut", 2000, 2000, 0, 0, 100'000, {0, 0, 1280, 78}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(drawn_part(c.nw, c.nh, c.at_x, c.at_y, 1280, 800, c.cap), c.expected) << c.what;
+}
+
 TEST(FloatDisplay, OverlayBoxesScaleAndRecognitionBoxesClip) {
   const OverlayText t{"x", 10, 20, 30, 15, 10};
   EXPECT_EQ(translation_box(t, 1.5), (CanvasBox{15, 30, 60, 52}));
