@@ -8,7 +8,7 @@
 namespace qv {
 namespace {
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Keys that only change others: the modifiers, X11's extra shift levels and the locks.
@@ -23,11 +23,11 @@ bool is_modifier_key(std::string_view keysym) {
 
 constexpr unsigned kShift = 1, kControl = 4, kMod1 = 8;
 
-// The accepted key names as stored; none for a key that cannot be a hotkey.
+// The accepted key names as stored, from the lower-cased key name; none for a key that cannot be a hotkey.
 std::optional<std::string> key_part(const std::string& name) {
   if (name == "return") return "enter";
   if (name == "space" || name == "tab" || name == "backspace") return name;
-  if (name.size() == 1 && (is_ascii_letter(name[0]) || is_ascii_digit(name[0]))) return name;
+  if (name.size() == 1 && (is_lower_letter(name[0]) || is_ascii_digit(name[0]))) return name;
   if (name.size() > 1 && name[0] == 'f' && std::all_of(name.begin() + 1, name.end(), is_ascii_digit)) return name;
   return std::nullopt;
 }

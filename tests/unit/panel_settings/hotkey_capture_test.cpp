@@ -32,6 +32,9 @@ TEST(HotkeyCapture, FormsStringsFromKeyNameAndModifierState) {
       {"a", 128, Action::store, "a"},              // AltGr (Mod5) is no Alt
       {"a", 8 | 128, Action::store, "alt+a"},
       {"7", 4, Action::store, "ctrl+7"},
+      {"0", 8, Action::store, "alt+0"},
+      {"9", 8, Action::store, "alt+9"},
+      {"z", 8, Action::store, "alt+z"},
       {"Return", 4, Action::store, "ctrl+enter"},
       {"space", 1 | 4 | 8, Action::store, "shift+ctrl+alt+space"},
       {"Tab", 0, Action::store, "tab"},

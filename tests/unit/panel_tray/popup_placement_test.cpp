@@ -18,6 +18,7 @@ TEST(PopupPlacement, CentresOnThePrimaryMonitorAndKeepsWindowsOnTheirs) {
   EXPECT_EQ(primary_monitor({}), Rect{});
   EXPECT_EQ(centred_on_primary(kDesk, 380, 540), (Point{1280 + 770, 270}));
   EXPECT_EQ(centred_on(Rect{0, 0, 1279, 800}, 380, 541), (Point{449, 129})) << "halves round down";
+  EXPECT_EQ(centred_on(Rect{0, 0, 300, 400}, 381, 540), (Point{-41, -70})) << "also below zero";
   EXPECT_EQ(centred_on_primary({{{0, 0, 300, 400}, true}}, 380, 540), (Point{0, 0})) << "too large: its corner shows";
 
   struct Case {
@@ -30,6 +31,12 @@ TEST(PopupPlacement, CentresOnThePrimaryMonitorAndKeepsWindowsOnTheirs) {
       {{5000, 500}, {1280, 0, 1920, 1080}},
   };
   for (const auto& c : at) EXPECT_EQ(monitor_at(kDesk, c.p), c.monitor) << c.p.x << "," << c.p.y;
+  // Between two monitors apart, the nearer one, measured to its last pixel.
+  const std::vector<platform::Monitor> apart = {{{0, 0, 100, 100}, false}, {{300, 0, 100, 100}, false}};
+  const Case between[] = {{{150, 50}, {0, 0, 100, 100}}, {{250, 50}, {300, 0, 100, 100}},
+                          {{199, 50}, {0, 0, 100, 100}}, {{200, 50}, {300, 0, 100, 100}},
+                          {{350, 150}, {300, 0, 100, 100}}, {{50, -150}, {0, 0, 100, 100}}};
+  for (const auto& c : between) EXPECT_EQ(monitor_at(apart, c.p), c.monitor) << c.p.x << "," << c.p.y;
 
   struct Keep {
     Rect box;
