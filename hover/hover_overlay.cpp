@@ -3,7 +3,7 @@
 namespace qv {
 
 HoverOverlay::HoverOverlay(std::shared_ptr<tk::Interp> tk, Config& config, platform::WindowSystem& ws)
-    : tk_(std::move(tk)), config_(config), window_(*tk_, ws, "qv_hover_overlay") {}
+    : tk_(std::move(tk)), config_(config), window_(*tk_, ws, "qv_hover_overlay"), timers_(*tk_) {}
 
 tk::Arg HoverOverlay::font() const {
   return tk::Arg{config_.get(cfg::TOOLTIP_FONT), config_.get(cfg::TOOLTIP_FONT_SIZE)};
@@ -18,7 +18,17 @@ void HoverOverlay::add_line(const std::string& text, int rel_left, int rel_top, 
   const ItemSize size =
       HoverOverlayModel::item_size(window_.measure(text, font()), text, config_.get(cfg::TOOLTIP_FONT_SIZE));
   model_.add_line(text, line, size, position, screen_width);
-  _render();
+  if (visible()) _render_soon();
+  else _render();  // the first line shows at once
+}
+
+void HoverOverlay::_render_soon() {
+  if (_pending_render) return;
+  // A zero timer fires after the calls already queued, so the rest of the job's lines join this drawing.
+  _pending_render = timers_.after(0, [this] {
+    _pending_render.reset();
+    _render();
+  });
 }
 
 void HoverOverlay::_render() {
@@ -52,6 +62,8 @@ void HoverOverlay::_render() {
 }
 
 void HoverOverlay::hide() {
+  if (_pending_render) timers_.cancel(*_pending_render);
+  _pending_render.reset();
   window_.destroy();
   model_.clear();
 }

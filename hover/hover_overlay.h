@@ -28,12 +28,17 @@ class HoverOverlay {
 
  private:
   void _render();
+  // The lines of one job arrive as a run of posted calls: after the first, they are drawn together once the run is
+  // through, instead of one full redraw per line.
+  void _render_soon();
   tk::Arg font() const;
 
   std::shared_ptr<tk::Interp> tk_;
   Config& config_;
   HoverOverlayModel model_;
   KeyedWindow window_;
+  tk::TimerSet timers_;
+  std::optional<tk::TimerId> _pending_render;
 };
 
 }  // namespace qv

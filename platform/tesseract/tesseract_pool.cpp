@@ -53,7 +53,8 @@ bool TesseractPool::_start_first(std::string& error) {
   std::promise<std::optional<std::string>> loaded;  // none: ready
   auto result = loaded.get_future();
   _running[0] = true;
-  _threads[0] = std::thread([this, &loaded] {
+  // The thread owns the promise: the creator may go on (and drop its frame) as soon as the value is set.
+  _threads[0] = std::thread([this, loaded = std::move(loaded)]() mutable {
     TesseractReader reader;
     std::string e;
     bool ok = false;
@@ -62,7 +63,7 @@ bool TesseractPool::_start_first(std::string& error) {
     } catch (const std::exception& ex) {
       e = ex.what();
     }
-    loaded.set_value(ok ? std::nullopt : std::optional<std::string>(e));  // `loaded` is gone after this
+    loaded.set_value(ok ? std::nullopt : std::optional<std::string>(e));
     if (ok) _serve(reader, true);
   });
   const auto failure = result.get();

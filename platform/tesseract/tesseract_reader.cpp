@@ -30,8 +30,10 @@ TesseractReader::~TesseractReader() {
 
 bool TesseractReader::init(std::string& error) {
   std::lock_guard lock(instance_lifetime_lock());
-  // Without this Tesseract writes its diagnostics ("Empty page!!", resolution guesses) to the console.
-  _api.SetVariable("debug_file", "/dev/null");
+  // Without this Tesseract writes its diagnostics ("Empty page!!", resolution guesses) to the console. The
+  // setting is process-wide and read by the instances as they work: written once, before the first works.
+  static std::once_flag quiet;
+  std::call_once(quiet, [this] { _api.SetVariable("debug_file", "/dev/null"); });
   if (_api.Init(nullptr, kLanguages, tesseract::OEM_LSTM_ONLY) != 0) {
     error = std::string("Tesseract could not load the language data \"") + kLanguages + "\"";
     return false;

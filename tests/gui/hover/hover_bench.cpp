@@ -119,8 +119,9 @@ class XWatch {
     while (XPending(d_)) {
       XEvent ev;
       XNextEvent(d_, &ev);
-      if (ev.type != MapNotify) continue;
       const auto now = Clock::now();
+      if (ev.type == ConfigureNotify) last_configure_[ev.xconfigure.window] = now;
+      if (ev.type != MapNotify) continue;
       XWindowAttributes a;
       if (XGetWindowAttributes(d_, ev.xmap.window, &a))
         maps_.push_back({now, ev.xmap.window, a.x, a.y, a.width, a.height});
@@ -128,6 +129,11 @@ class XWatch {
   }
   size_t size() const { return maps_.size(); }
   const MapEvent& at(size_t i) const { return maps_[i]; }
+  // When the window was last moved or resized (each line added to the result window grows it).
+  std::optional<Clock::time_point> last_configure(Window w) const {
+    const auto it = last_configure_.find(w);
+    return it == last_configure_.end() ? std::nullopt : std::optional(it->second);
+  }
   // The first map from index `from` on that `pred` accepts.
   std::optional<size_t> find(size_t from, const std::function<bool(const MapEvent&)>& pred) const {
     for (size_t i = from; i < maps_.size(); ++i)
@@ -162,6 +168,7 @@ class XWatch {
  private:
   Display* d_;
   std::vector<MapEvent> maps_;
+  std::map<Window, Clock::time_point> last_configure_;
 };
 
 bool is_indicator(const MapEvent& m) { return m.width == 26 && m.height == 26; }
@@ -193,7 +200,7 @@ struct RestSample {
   std::string scene;
   int x = 0, y = 0;
   double take = kNone, capture_ocr = kNone, engine = kNone, layout = kNone, dispatch = kNone, translate = kNone,
-         post_map = kNone, settle_map = kNone, rest_shown = kNone;
+         post_map = kNone, settle_map = kNone, rest_shown = kNone, all_lines = kNone;
   int lines = 0;
 };
 
@@ -236,10 +243,13 @@ RestSample measure_rest(Session& s, const std::string& scene, int x, int y) {
     if (valid) r.dispatch = ms(t(valid), t(trans)) - r.translate;
   }
   if (map) {
-    const auto shown = s.x.at(*map).at;
-    r.post_map = ms(t(trans), shown);
-    r.settle_map = ms(settle, shown);
-    r.rest_shown = ms(moved, shown);
+    const MapEvent shown = s.x.at(*map);
+    r.post_map = ms(t(trans), shown.at);
+    r.settle_map = ms(settle, shown.at);
+    r.rest_shown = ms(moved, shown.at);
+    // The window grows with every line added: it holds them all once it has not changed for 300 ms.
+    s.watch([&] { return ms(s.x.last_configure(shown.window).value_or(shown.at), Clock::now()) > 300; }, 3s);
+    r.all_lines = ms(shown.at, s.x.last_configure(shown.window).value_or(shown.at));
   }
   return r;
 }
@@ -447,19 +457,19 @@ std::string cell(double v) {
 
 void print_rests(const std::vector<RestSample>& rests, std::ostream& tsv) {
   std::printf("\nresult window path (ms): settle->take, capture+OCR step (engine of it), layout, filter+dispatch, "
-              "translation, post->mapped, settle->mapped, rest->shown\n");
-  std::printf("%-10s %9s %8s %8s %8s %8s %8s %8s %8s %8s %8s %5s\n", "scene", "point", "take", "cap+ocr", "engine",
-              "layout", "dispat", "transl", "post", "set>map", "shown", "lines");
+              "translation, post->mapped, settle->mapped, rest->shown, mapped->all lines drawn\n");
+  std::printf("%-10s %9s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %5s\n", "scene", "point", "take", "cap+ocr",
+              "engine", "layout", "dispat", "transl", "post", "set>map", "shown", "all", "lines");
   std::map<std::string, std::vector<const RestSample*>> by_scene;
   for (const RestSample& r : rests) {
     by_scene[r.scene].push_back(&r);
-    std::printf("%-10s %4d,%4d %s%s%s%s%s%s%s%s%s %5d\n", r.scene.c_str(), r.x, r.y, cell(r.take).c_str(),
+    std::printf("%-10s %4d,%4d %s%s%s%s%s%s%s%s%s%s %5d\n", r.scene.c_str(), r.x, r.y, cell(r.take).c_str(),
                 cell(r.capture_ocr).c_str(), cell(r.engine).c_str(), cell(r.layout).c_str(), cell(r.dispatch).c_str(),
                 cell(r.translate).c_str(), cell(r.post_map).c_str(), cell(r.settle_map).c_str(),
-                cell(r.rest_shown).c_str(), r.lines);
+                cell(r.rest_shown).c_str(), cell(r.all_lines).c_str(), r.lines);
     tsv << "rest\t" << r.scene << "\t" << r.x << "," << r.y << "\t" << r.take << "\t" << r.capture_ocr << "\t"
         << r.engine << "\t" << r.layout << "\t" << r.dispatch << "\t" << r.translate << "\t" << r.post_map << "\t"
-        << r.settle_map << "\t" << r.rest_shown << "\t" << r.lines << "\n";
+        << r.settle_map << "\t" << r.rest_shown << "\t" << r.all_lines << "\t" << r.lines << "\n";
   }
   for (const auto& [scene, rs] : by_scene) {
     auto med = [&](double RestSample::*f) {
@@ -474,12 +484,14 @@ void print_rests(const std::vector<RestSample>& rests, std::ostream& tsv) {
       worst = std::max(worst, r->settle_map);
       ++shown;
     }
-    std::printf("%-10s %9s %s%s%s%s%s%s%s%s%s   (max settle->mapped %.0f, %zu/%zu shown)\n", scene.c_str(), "median",
+    std::printf("%-10s %9s %s%s%s%s%s%s%s%s%s%s   (max settle->mapped %.0f, %zu/%zu shown)\n", scene.c_str(),
+                "median",
                 cell(med(&RestSample::take)).c_str(), cell(med(&RestSample::capture_ocr)).c_str(),
                 cell(med(&RestSample::engine)).c_str(), cell(med(&RestSample::layout)).c_str(),
                 cell(med(&RestSample::dispatch)).c_str(), cell(med(&RestSample::translate)).c_str(),
                 cell(med(&RestSample::post_map)).c_str(), cell(med(&RestSample::settle_map)).c_str(),
-                cell(med(&RestSample::rest_shown)).c_str(), worst, shown, rs.size());
+                cell(med(&RestSample::rest_shown)).c_str(), cell(med(&RestSample::all_lines)).c_str(), worst, shown,
+                rs.size());
   }
 }
 
@@ -611,7 +623,7 @@ int main() {
 
   std::ofstream tsv(kBin + "/hover_bench_samples.tsv");
   tsv << "# rest: scene point take capture+ocr engine layout dispatch translate post->map settle->map rest->shown "
-         "lines\n# stage: scene capture prepare recognise merge step640 step400 layout\n# layer: take to_valid "
+         "all_lines lines\n# stage: scene capture prepare recognise merge step640 step400 layout\n# layer: take to_valid "
          "valid->map settle->map map->translated\n# mark: crop ocr ->map release->map\n";
   print_rests(rests, tsv);
 

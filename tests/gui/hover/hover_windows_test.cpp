@@ -62,6 +62,23 @@ TEST_F(HoverWindows, ResultWindowShowsOnlyItsText) {
   EXPECT_EQ(XProbe::count_near(screen(340, 150, 300, 60), 0xE53935, 40), 0);
 }
 
+TEST_F(HoverWindows, LinesOfOneJobAllReachTheScreen) {
+  // The worker posts one call per line; the later ones are drawn together after the first.
+  HoverOverlay overlay(tk_, config_, *ws_);
+  const int tops[] = {100, 160, 220};
+  for (int top : tops) overlay.add_line("保存当前文档", 10, top, 200, top + 20, 150, 0);
+  pump(100);
+  ASSERT_TRUE(overlay.visible());
+  EXPECT_EQ(overlay.model().items().size(), 3u);
+  for (int top : tops) EXPECT_GT(XProbe::count_near(screen(340, top, 300, 30), 0xE53935, 40), 15) << top;
+  // A hide before the drawing leaves nothing behind.
+  overlay.add_line("关闭", 10, 280, 100, 300, 150, 0);
+  overlay.hide();
+  pump(100);
+  EXPECT_FALSE(overlay.visible());
+  EXPECT_EQ(XProbe::count_near(screen(250, 80, 400, 240), 0xE53935, 40), 0);
+}
+
 TEST_F(HoverWindows, HighlightLayerMarksLinesLetsClicksThroughAndShowsTranslations) {
   int clicks = 0;
   tk::CommandSet commands(*tk_);
