@@ -88,6 +88,7 @@ TEST_F(HoverWindows, HighlightLayerMarksLinesLetsClicksThroughAndShowsTranslatio
   pump(100);
   ASSERT_TRUE(layer->visible());
   EXPECT_EQ(tk_->call({"winfo", "rootx", layer->window_path()}), "208");  // smallest left - 2
+  EXPECT_EQ(tk_->call({"llength", tk_->call({layer->window_path() + ".c", "find", "all"})}), "2") << "one mark a line";
   EXPECT_GT(XProbe::count_colour(screen(210, 210, 200, 50), 0xE8F0FE), 200) << "stippled marks";
   EXPECT_EQ(XProbe::count_colour(screen(190, 190, 300, 90), 0x010101), 0);
 
@@ -120,6 +121,8 @@ TEST_F(HoverWindows, TruncatedLineGetsAWideOrangeOutline) {
   pump(100);
   // Line 0's rectangle, 81 x 19 px: an outline 2 px wide has about twice the pixels of one 1 px wide (196).
   EXPECT_GT(XProbe::count_colour(screen(205, 205, 95, 30), 0xFF9800), 300);
+  EXPECT_GT(XProbe::count_colour(screen(213, 213, 74, 12), 0xE8F0FE), 100) << "the fill stays";
+  EXPECT_EQ(XProbe::count_colour(screen(213, 213, 74, 12), 0xFF9800), 0);
   EXPECT_EQ(XProbe::count_colour(screen(205, 236, 200, 30), 0xFF9800), 0) << "the other line is left alone";
 }
 
@@ -131,7 +134,7 @@ TEST_F(HoverWindows, DotLayerPutsADotAfterEachLine) {
   EXPECT_GT(XProbe::count_colour(screen(293, 215, 10, 10), 0x90CAF9), 20);
   layer->mark_truncated({0});
   pump(100);
-  EXPECT_GT(XProbe::count_colour(screen(293, 215, 10, 10), 0xFF9800), 20) << "truncated dot";
+  EXPECT_EQ(XProbe::count_colour(screen(296, 218, 4, 4), 0xFF9800), 16) << "a truncated dot is filled orange";
 }
 
 TEST_F(HoverWindows, ResultWindowInMaskModeDrawsTheFirstItemsWholeBox) {
@@ -198,6 +201,7 @@ TEST_F(HoverWindows, PointerRestingOnALineGetsItsTextWithoutAnotherMove) {
   EXPECT_EQ(layer->model().hover_index(), 1) << "shown under the pointer: the line is hovered";
   const int placeholder = XProbe::count_near(screen(405, 235, 200, 30), 0xE53935, 40);
   EXPECT_GT(placeholder, 0) << "its placeholder shows";
+  EXPECT_GT(XProbe::count_colour(screen(210, 240, 190, 18), 0xB3D4FC), 100) << "in the hovered look";
   layer->_on_line_translated(1, "保存文档");
   pump(50);
   EXPECT_GT(XProbe::count_near(screen(405, 235, 200, 30), 0xE53935, 40), placeholder + 15);
@@ -208,6 +212,12 @@ TEST_F(HoverWindows, PointerRestingOnALineGetsItsTextWithoutAnotherMove) {
   pump(50);
   EXPECT_EQ(layer->model().hover_index(), 0);
   EXPECT_GT(XProbe::count_near(screen(295, 205, 120, 30), 0xE53935, 40), 15);
+
+  layer->on_mouse_move(700, 390);  // off the first line
+  pump(50);
+  EXPECT_EQ(XProbe::count_near(screen(295, 205, 120, 30), 0xE53935, 40), 0) << "its text goes";
+  EXPECT_GT(XProbe::count_colour(screen(210, 210, 80, 18), 0xD4E6FC), 50) << "it keeps the translated look";
+  EXPECT_EQ(XProbe::count_colour(screen(210, 210, 80, 18), 0xB3D4FC), 0);
 }
 
 TEST_F(HoverWindows, SuspendedLayerLeavesTheScreenAndComesBackAsItIsThen) {

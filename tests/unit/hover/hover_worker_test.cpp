@@ -37,8 +37,14 @@ class ListOcr : public HoverOcr {
     return lines;
   }
   std::vector<OcrLine> layout(const std::vector<OcrLine>& l) const override { return l; }
-  std::optional<SmartRangeResult> smart(const Image&, int, int, int, int) const override { return std::nullopt; }
+  std::optional<SmartRangeResult> smart(const Image&, int, int, int box_left, int box_right) const override {
+    smart_box = {box_left, box_right};
+    if (smart_lines.empty()) return std::nullopt;
+    return SmartRangeResult{smart_lines, 0};
+  }
   std::vector<OcrLine> lines = {{"Open file", 130, 20, 300, 40}, {"Save file", 130, 50, 300, 70}};
+  std::vector<OcrLine> smart_lines;
+  mutable std::pair<int, int> smart_box{};
   std::function<void()> during;
 };
 
@@ -71,6 +77,7 @@ class RecordingDisplay : public HoverDisplay {
   void remember_result(const ContentSignature& sig) override { shown = sig; }
   void show_interact_layer(const std::vector<OverlayLine>& lines, int, int) override {
     events.push_back("layer " + std::to_string(lines.size()));
+    layer_lines = lines;
   }
   void show_recognizing() override { events.push_back("recognizing"); }
   void show_translate_idle() override {
@@ -79,6 +86,7 @@ class RecordingDisplay : public HoverDisplay {
   }
   void update_stats(const std::string& stats) override { events.push_back("stats " + stats); }
   Events events;
+  std::vector<OverlayLine> layer_lines;
   std::function<void()> on_idle;
   bool visible = false;
   std::optional<ContentSignature> shown;
@@ -147,6 +155,13 @@ TEST(HoverWorker, JobsEndAsTheirStepsDecide) {
     Events events;                       // what the last request's job posted
     const char* console;                 // a line it printed
     std::function<void(Rig&)> check;
+    const char* absent = "";             // a line it must not print
+  };
+  // Served again over the same box, the point is a duplicate: the job left its digest behind.
+  const auto leaves_digest = [](Rig& r) {
+    r.display.events.clear();
+    r.serve({400, 200});
+    EXPECT_EQ(r.display.events, kGrabOnly);
   };
   const Point p{400, 200};
   const Case cases[] = {
@@ -168,6 +183,10 @@ TEST(HoverWorker, JobsEndAsTheirStepsDecide) {
        [](Rig& r) {
          EXPECT_FALSE(r.state._translate_cancel.load()) << "the job clears the event it ended on";
          EXPECT_EQ(r.state._overlay_protect_until.load(), kNever);
+         r.ocr.during = nullptr;
+         r.display.events.clear();
+         r.serve({400, 200});
+         EXPECT_EQ(r.display.events, kFilled) << "a cancelled job leaves no digest";
        }},
       {"every translation empty: the window is kept", "auto",
        [](Rig& r) {
@@ -181,11 +200,42 @@ TEST(HoverWorker, JobsEndAsTheirStepsDecide) {
        "[范围模式] 翻译结果未变，跳过重建", {}},
       {"the service fails: one error line", "auto", [](Rig& r) { r.translator.fail = true; }, {},
        {"recognizing", "indicator ocr", "indicator translate", "hide indicator", "idle"},
-       "[翻译流程] 错误: std::runtime_error: service down", {}},
+       "[翻译流程] 错误: std::runtime_error: service down", leaves_digest},
       {"the grab fails", "auto", [](Rig& r) { r.capture.fail = true; }, {}, kGrabOnly,
        "[翻译流程] 错误: std::runtime_error: no screen", {}},
       {"nothing English in the box", "auto", [](Rig& r) { r.ocr.lines = {{"x", 130, 20, 140, 40}}; }, {},
-       {"recognizing", "indicator ocr", "idle", "hide indicator", "idle"}, "[范围模式] 过滤后无有效行", {}},
+       {"recognizing", "indicator ocr", "idle", "hide indicator", "idle"}, "[范围模式] 过滤后无有效行", leaves_digest},
+      {"nothing recognised", "auto", [](Rig& r) { r.ocr.lines.clear(); }, {},
+       {"recognizing", "indicator ocr", "idle", "hide indicator", "idle"}, "[范围模式] OCR识别失败", leaves_digest,
+       "过滤后无有效行"},
+      {"word mode keeps the line nearest the point", "auto",
+       [](Rig& r) {
+         r.config.set(cfg::RANGE_MODE, "word");
+         r.ocr.lines = {{"Save file", 130, 20, 300, 40}, {"Open file", 250, 140, 350, 160}};  // centre (300, 150)
+       },
+       {}, {"recognizing", "indicator ocr", "indicator translate", "line 打开文件", "indicator done", "hide indicator", "idle"},
+       "[单行模式] 鼠标(300,150) 最近词: 'Open file' 距离0px", {}},
+      {"word mode with one line", "auto",
+       [](Rig& r) {
+         r.config.set(cfg::RANGE_MODE, "word");
+         r.ocr.lines = {{"Open file", 250, 140, 350, 160}};
+       },
+       {}, {"recognizing", "indicator ocr", "indicator translate", "line 打开文件", "indicator done", "hide indicator", "idle"},
+       "", {}, "[单行模式]"},
+      // The smart range follows lines beyond the box: only a line reaching its strip's edge is cut.
+      {"smart range", "highlight",
+       [](Rig& r) {
+         r.config.set(cfg::RANGE_EXTEND_MODE, "smart");
+         r.ocr.smart_lines = {{"A line followed far beyond the box", -200, 20, 850, 40},
+                              {"A line at the strip's left edge", -275, 50, 100, 70}};
+       },
+       {}, {"recognizing", "indicator ocr", "layer 2", "indicator translate", "hide indicator", "idle"}, "",
+       [](Rig& r) {
+         EXPECT_EQ(r.ocr.smart_box, (std::pair<int, int>{120, 520})) << "the configured box's columns";
+         ASSERT_EQ(r.display.layer_lines.size(), 2u);
+         EXPECT_FALSE(r.display.layer_lines[0].truncated);
+         EXPECT_TRUE(r.display.layer_lines[1].truncated);
+       }},
       {"interaction path", "highlight", {}, {},
        {"recognizing", "indicator ocr", "layer 2", "indicator translate", "hide indicator", "idle"}, "",
        [](Rig& r) { EXPECT_GT(r.state._overlay_protect_until.load(), steady_seconds()); }},
@@ -209,6 +259,7 @@ TEST(HoverWorker, JobsEndAsTheirStepsDecide) {
     rig.serve(p);
     EXPECT_EQ(rig.display.events, c.events);
     if (*c.console) EXPECT_NE(rig.console.str().find(c.console), std::string::npos);
+    if (*c.absent) EXPECT_EQ(rig.console.str().find(c.absent), std::string::npos);
     if (c.check) c.check(rig);
   }
 }
