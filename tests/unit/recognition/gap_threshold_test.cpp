@@ -37,6 +37,8 @@ TEST(GapThreshold, StrategiesInOrder) {
       {"gap wider than the words", {40, 50}, {60}, 10, 48, "词宽比较"},
       // The largest gap passes the word-width test, but only against the median, not its own neighbours.
       {"no single large gap", {10, 10, 10, 300, 300}, {50, 50, 50, 70}, 35, 45, "均匀间隔行"},
+      {"a gap wider than its words, not than the median word", {20, 200}, {30}, 10, 27, "均匀间隔行"},
+      {"even at exactly 8 px", {100, 100, 100}, {8, 8}, 5, 7.2, "均匀间隔行"},
       {"evenly spaced labels", {50, 40, 50, 50}, {20, 20, 20}, 10, 18, "均匀间隔行"},
       {"even spacing raised to the floor", {100, 100, 100}, {20, 20}, 17, 20.4, "均匀间隔行"},
       {"even but below the 8 px minimum", {100, 100, 100}, {7, 7}, 5, 10, "传统回退"},

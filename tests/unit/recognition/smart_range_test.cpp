@@ -33,7 +33,7 @@ TEST(SmartRange, TextPiecesFollowTheDarkColumns) {
   const Case cases[] = {
       {"no dark column", strip(1300, 50, {}), 340, {}},
       {"mean grey 180 is not dark", strip(1300, 50, {{100, 200}}, {180, 180, 180}), 340, {}},
-      {"mean grey just below 180 is", strip(1300, 50, {{100, 200}}, {180, 180, 179}), 340, {{50, 250}}},
+      {"mean grey just below 180 is", strip(1300, 50, {{100, 200}}, {178, 180, 181}), 340, {{50, 250}}},
       {"199 light columns apart: merged", strip(1300, 50, {{100, 150}, {349, 400}}), 1000, {{50, 450}}},
       {"200 light columns apart: separate", strip(1300, 50, {{100, 150}, {350, 400}}), 1000, {{50, 200}, {300, 450}}},
       {"widening stops at the strip's ends", strip(1300, 50, {{10, 40}, {1280, 1300}}), 340, {{0, 90}, {1230, 1300}}},
@@ -144,6 +144,9 @@ TEST(SmartRange, FollowsLinesThatTouchTheBox) {
        {{"Left", 140, 100, 172, 116}, {"Right", 180, 108, 220, 124}}},
       {"centre just inside the band", Lines{{"Left", 420, 100, 452, 116}, {"Right", 460, 107, 500, 123}}, kStrip,
        {{"Left Right", 140, 100, 220, 123}}},
+      // The strip's rows start 10 px below the capture's top: items move down by 10.
+      {"strip below the capture's top", words({"Lower"}, 450, 100), {400, 800, 300, 800.0, -280, 10},
+       {{"Lower", 170, 110, 210, 126}}},
       {"band centre above the strip", words({"Cut"}, 450, -20), kStrip, {}},
       {"no items", {}, kStrip, {}},
   };

@@ -15,6 +15,7 @@ TEST(SpaceRestore, BoundaryRulesAndDictionarySplit) {
   const Case cases[] = {
       {"camelCase", 0, "camel Case"},
       {"HTMLFile", 0, "HTML File"},
+      {"IPhone", 0, "I Phone"},  // a run of one capital before the capitalised word
       {"abc123", 0, "abc 123"},
       {"123abc", 0, "123 abc"},
       {"iPhone12Pro", 0, "i Phone 12 Pro"},

@@ -41,11 +41,14 @@ TEST(SparseLines, JoinsSmallGapsAndCutsLargeOnes) {
       // Only a line's first item is compared: Gamma is near Beta but 16 px below Alpha.
       {"grouped by the first item", {{"Alpha", 0, 0, 50, 20}, {"Beta", 60, 8, 100, 28}, {"Gamma", 120, 16, 170, 36}},
        {{"Alpha Beta", 0, 0, 100, 28}, {"Gamma", 120, 16, 170, 36}}},
-      // Gaps 3 and 7: the jump gives a threshold of 6. Split again, the two results would merge (one gap of 7,
-      // fallback threshold 9.7): the split runs once, in the OCR step.
+      // Lines start at their top item, whatever lies further left below it.
+      {"grouped from the top", {{"Gamma", 0, 16, 50, 36}, {"Alpha", 110, 0, 160, 20}, {"Beta", 60, 8, 100, 28}},
+       {{"Beta Alpha", 60, 0, 160, 28}, {"Gamma", 0, 16, 50, 36}}},
+      // Gaps 1 and 6: the jump's threshold is raised to the floor, 6 (1.2 characters of 5 px). Split again, the
+      // two results would merge (one gap of 6, fallback threshold 9.5): the split runs once, in the OCR step.
       {"a gap at the threshold cuts",
-       {{"Hello", 0, 0, 25, 20}, {"world", 28, 0, 53, 20}, {"Next", 60, 0, 80, 20}},
-       {{"Hello world", 0, 0, 53, 20}, {"Next", 60, 0, 80, 20}}},
+       {{"Hello", 0, 0, 25, 20}, {"world", 26, 0, 51, 20}, {"Next", 57, 0, 77, 20}},
+       {{"Hello world", 0, 0, 51, 20}, {"Next", 57, 0, 77, 20}}},
       // Touching boxes say nothing about spacing: without the 0 gap the jump (12 to 13) is too small, and the
       // fallback (18) keeps the running text whole instead of cutting it at the 10.8 floor.
       {"a zero gap is no jump", {{"Keep", 0, 0, 36, 20}, {"the", 36, 0, 63, 20}, {"latest", 75, 0, 129, 20},
@@ -54,6 +57,10 @@ TEST(SparseLines, JoinsSmallGapsAndCutsLargeOnes) {
       {"a one-character line passes", {{"x", 0, 0, 10, 20}}, {{"x", 0, 0, 10, 20}}},
       {"a one-character cluster is dropped", {{"Version", 0, 0, 70, 20}, {"x", 300, 0, 310, 20}},
        {{"Version", 0, 0, 70, 20}}},
+      {"a two-character cluster stays", {{"Version", 0, 0, 70, 20}, {"OK", 300, 0, 320, 20}},
+       {{"Version", 0, 0, 70, 20}, {"OK", 300, 0, 320, 20}}},
+      {"a merged cluster of two characters stays", {{"OK", 0, 0, 20, 20}, {"  ", 21, 0, 23, 20}},
+       {{"OK", 0, 0, 23, 20}}},
       {"blank texts are left out of a cluster", {hello, {"  ", 52, 0, 54, 20}, world}, {{"Hello world", 0, 0, 106, 20}}},
       {"nothing", {}, {}},
   };
