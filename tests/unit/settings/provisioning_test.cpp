@@ -63,7 +63,7 @@ TEST_F(SecretsFile, FileGivesValuesAndTheEnvironmentWinsPerVariable) {
   ::setenv("QUORVANTIS_CA_BUNDLE", "/tmp/ca.pem", 1);
   std::string console;
   const Provisioning p = load(&console);
-  EXPECT_EQ(console, "");
+  EXPECT_EQ(console, "[配置] 密钥文件中无法读取的行已忽略: " + _file.string() + " 第6行\n");
   EXPECT_EQ(p.youdao_app_key, "key-from-file");
   EXPECT_EQ(p.youdao_app_secret, "secret=with=equals");
   EXPECT_EQ(p.proxy_url, "https://proxy.example");
@@ -74,6 +74,40 @@ TEST_F(SecretsFile, FileGivesValuesAndTheEnvironmentWinsPerVariable) {
   EXPECT_EQ(p.proxy_default_salt, "") << "no built-in salt";
   EXPECT_EQ(p.youdao_url, "https://openapi.youdao.com");
   EXPECT_EQ(p.mymemory_url, "https://api.mymemory.translated.net");
+}
+
+TEST_F(SecretsFile, AcceptsShellFormsAndNamesUnreadableLinesByNumberOnly) {
+  write(
+      "\xEF\xBB\xBFQUORVANTIS_YOUDAO_APP_KEY=after-bom\n"
+      "export QUORVANTIS_YOUDAO_APP_SECRET=\"quoted # not a comment\"\n"
+      "QUORVANTIS_PROXY_URL='https://proxy.example'  # trailing comment\n"
+      "QUORVANTIS_PROXY_CLIENT_ID=\"say \\\"hi\\\" \\\\ ok\"\n"
+      "QUORVANTIS_PROXY_CLIENT_SECRET=\"unclosed-secret-value\n"
+      "QUORVANTIS_PROXY_BOOTSTRAP_LABEL=\"closed\" trailing-secret-value\n"
+      "just-a-secret-value-without-name\n"
+      "=orphan-secret-value\n"
+      "export\tQUORVANTIS_PROXY_DEFAULT_SALT=tabbed\n"
+      "QUORVANTIS_CA_BUNDLE=\n");
+  ::setenv("QUORVANTIS_PROXY_URL", "", 1);
+  std::string console;
+  const Provisioning p = load(&console);
+  EXPECT_EQ(p.youdao_app_key, "after-bom");
+  EXPECT_EQ(p.youdao_app_secret, "quoted # not a comment");
+  EXPECT_EQ(p.proxy_url, "https://proxy.example") << "an empty variable leaves the file's value";
+  EXPECT_EQ(p.proxy_client_id, "say \"hi\" \\ ok");
+  EXPECT_EQ(p.proxy_client_secret, "");
+  EXPECT_EQ(p.proxy_bootstrap_label, "");
+  EXPECT_EQ(p.proxy_default_salt, "tabbed");
+  EXPECT_EQ(p.ca_bundle, "");
+  EXPECT_EQ(console, "[配置] 密钥文件中无法读取的行已忽略: " + _file.string() + " 第5, 6, 7, 8行\n");
+  EXPECT_EQ(console.find("secret-value"), std::string::npos) << "no value is shown";
+}
+
+TEST_F(SecretsFile, IsRefusedWhenTooLarge) {
+  write("QUORVANTIS_YOUDAO_APP_KEY=k\n" + std::string(70000, '#'));
+  std::string console;
+  EXPECT_EQ(load(&console).youdao_app_key, "");
+  EXPECT_EQ(console, "[配置] 密钥文件过大，未采用: " + _file.string() + "\n");
 }
 
 TEST_F(SecretsFile, IsRefusedWhenOthersMayReadOrWriteIt) {
