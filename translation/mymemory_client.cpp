@@ -16,7 +16,10 @@ bool status_is_200(const nlohmann::ordered_json& status) {
   return (status.is_number_integer() && status.get<long>() == 200) || (status.is_string() && status == "200");
 }
 
-std::string read_translation(const nlohmann::ordered_json& answer) {
+}  // namespace
+
+std::string read_mymemory_answer(std::string_view body) {
+  const nlohmann::ordered_json answer = parse_json_object(body);
   const auto status = answer.find("responseStatus");
   if (status == answer.end() || !status_is_200(*status))
     throw ServiceError("StatusError",
@@ -30,8 +33,6 @@ std::string read_translation(const nlohmann::ordered_json& answer) {
   return text;
 }
 
-}  // namespace
-
 MyMemoryClient::MyMemoryClient(std::shared_ptr<const HttpClient> http, const std::string& base_url, std::string source,
                                std::string target)
     : _http(std::move(http)), _url(text::join_url(base_url, PATH)), _langpair(source + "|" + target) {}
@@ -42,7 +43,7 @@ MyMemoryResult MyMemoryClient::translate(const std::string& text) const {
     const HttpResponse r = _http->get(_url, {{"q", text}, {"langpair", _langpair}}, TIMEOUT);
     if (!r.answered()) throw ServiceError(http_error_name(r.error), r.message);
     if (r.status != 200) throw ServiceError("HTTPError", "HTTP " + std::to_string(r.status));
-    return {read_translation(parse_json_object(r.body)), {}};
+    return {read_mymemory_answer(r.body), {}};
   } catch (const ServiceError& e) {
     return {{}, e.kind() + ": " + e.what()};
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 // Client of the MyMemory translation web service (GET "/get" with q and langpair).
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/http_client.h"
 
@@ -12,6 +13,9 @@ struct MyMemoryResult {
   std::string error;  // why there is none; empty on success
   bool ok() const { return error.empty(); }
 };
+
+// The translation in a MyMemory answer body, capped; throws ServiceError when it holds none.
+std::string read_mymemory_answer(std::string_view body);
 
 class MyMemoryClient {
  public:

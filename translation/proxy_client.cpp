@@ -66,12 +66,15 @@ ProxyAnswer ProxyClient::_request(const std::string& q, const std::string& from_
   const HttpResponse r = _http->post_json(_url, dump(body), timeout, cancelled);
   if (!r.answered()) throw ServiceError(http_error_name(r.error), r.message);
   if (r.status != 200) return {{}, "ECS代理翻译失败: HTTP " + std::to_string(r.status)};
+  return read_proxy_answer(r.body, _secret);
+}
 
-  const Json answer = parse_json_object(r.body);
+ProxyAnswer read_proxy_answer(std::string_view body, std::string_view secret) {
+  const Json answer = parse_json_object(body);
   const std::string answer_data = text_member(answer, "data");
-  if (!crypto::equal_constant_time(make_signature(answer_data, _secret), text_member(answer, "sig")))
+  if (!crypto::equal_constant_time(make_signature(answer_data, secret), text_member(answer, "sig")))
     return {{}, "ECS响应签名无效"};
-  const Json inner = decrypt_payload(answer_data, _secret);
+  const Json inner = decrypt_payload(answer_data, secret);
   const auto status = inner.find("status");
   // The record may hold the user's text: only its status and member names go to the log.
   if (status == inner.end() || *status != "ok") return {{}, "ECS代理翻译失败: " + record_outline(inner)};

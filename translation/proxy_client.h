@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "settings/provisioning.h"
 #include "platform/http_client.h"
@@ -13,6 +14,9 @@ struct ProxyAnswer {
   std::string translation;  // "" on any failure
   std::string diag;         // the call's one diagnostic line
 };
+
+// Checks and opens the body of a 200 answer. Throws ServiceError where the call's line is "ECS代理翻译异常".
+ProxyAnswer read_proxy_answer(std::string_view body, std::string_view secret);
 
 class ProxyClient {
  public:

@@ -42,7 +42,7 @@ std::string expected_sign(const FakeSecrets& s, const std::string& q, const std:
   return crypto::hex(std::string(reinterpret_cast<char*>(digest), sizeof digest));
 }
 
-std::string shared_secret(const FakeSecrets& s) {
+std::string secret_of(const FakeSecrets& s) {
   if (!s.client_secret.empty()) return s.client_secret;
   if (s.bootstrap_label.empty() || (s.bootstrap_salt.empty() && s.default_salt.empty())) return {};
   return fake::bootstrap_key(s.bootstrap_label, s.client_id, s.bootstrap_salt, s.default_salt);
@@ -125,7 +125,7 @@ ScriptedAnswer ScriptedAnswer::from_json(const Json& entry) {
 }
 
 FakeTranslationServer::FakeTranslationServer(const std::filesystem::path& dir, FakeSecrets secrets)
-    : _secrets(std::move(secrets)), _proxy_secret(shared_secret(_secrets)), _tls(dir) {
+    : _secrets(std::move(secrets)), _proxy_secret(secret_of(_secrets)), _tls(dir) {
   _tls.routes().Post("/api", [this](const auto& req, auto& res) { _youdao(req, res); });
   _tls.routes().Post("/api/translate", [this](const auto& req, auto& res) { _proxy(req, res); });
   _tls.routes().Get("/get", [this](const auto& req, auto& res) { _mymemory(req, res); });

@@ -81,6 +81,8 @@ class FakeTranslationServer {
   std::string base_url() const { return _tls.base_url(); }
   int port() const { return _tls.port(); }
   const std::filesystem::path& ca_file() const { return _tls.ca_file(); }
+  // The secret the proxy route signs and seals with, derived by the fake's own code.
+  const std::string& shared_secret() const { return _proxy_secret; }
   // Provisioning that points the program at this server with the matching secrets and CA.
   Provisioning provisioning() const;
 

@@ -1,7 +1,7 @@
 // The proxy client against the loopback proxy: envelope, record, answer checks and one line per call.
+#include "fake_envelope.h"
 #include "service_fixture.h"
 #include "translation/crypto.h"
-#include "translation/envelope.h"
 
 namespace qv {
 namespace {
@@ -12,10 +12,10 @@ class Proxy : public ServiceTest {
  protected:
   void SetUp() override {
     ServiceTest::SetUp();
-    _secret = get_comm_secret(_server->provisioning());
+    _secret = _server->shared_secret();
   }
-  // A body enveloped and signed with the shared secret, whatever it holds.
-  Json signed_body(const std::string& data) const { return {{"data", data}, {"sig", make_signature(data, _secret)}}; }
+  // A body signed with the shared secret, whatever its data holds.
+  Json signed_body(const std::string& data) const { return {{"data", data}, {"sig", fake::hmac_hex(_secret, data)}}; }
   std::string _secret;
 };
 
@@ -76,7 +76,7 @@ TEST_F(Proxy, EveryFaultyAnswerEndsEmptyWithOneLine) {
       {"short blob, signed", {.body = signed_body(short_blob)}, "ECS代理翻译异常: EnvelopeError: envelope too short"},
       {"bad Base64, signed", {.body = signed_body("@@@@")}, "ECS代理翻译异常: EnvelopeError: bad Base64 character"},
       {"sealed under another secret",
-       {.body = signed_body(encrypt_payload(Json{{"status", "ok"}}, "other"))},
+       {.body = signed_body(fake::seal(R"({"status":"ok"})", "other"))},
        "ECS代理翻译异常: EnvelopeError: authentication tag mismatch"},
   };
   TextTranslator& translator = make_translator();

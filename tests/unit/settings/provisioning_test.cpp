@@ -87,7 +87,10 @@ TEST_F(SecretsFile, AcceptsShellFormsAndNamesUnreadableLinesByNumberOnly) {
       "just-a-secret-value-without-name\n"
       "=orphan-secret-value\n"
       "export\tQUORVANTIS_PROXY_DEFAULT_SALT=tabbed\n"
-      "QUORVANTIS_CA_BUNDLE=\n");
+      "QUORVANTIS_CA_BUNDLE=\n"
+      "9QUORVANTIS_X=digit-led-secret-value\n"
+      "QUORVANTIS_PROXY_BOOTSTRAP_SALT='single\\\\quoted'\n"
+      "  QUORVANTIS_MYMEMORY_URL =  https://mm.example  \t\n");
   ::setenv("QUORVANTIS_PROXY_URL", "", 1);
   std::string console;
   const Provisioning p = load(&console);
@@ -99,7 +102,9 @@ TEST_F(SecretsFile, AcceptsShellFormsAndNamesUnreadableLinesByNumberOnly) {
   EXPECT_EQ(p.proxy_bootstrap_label, "");
   EXPECT_EQ(p.proxy_default_salt, "tabbed");
   EXPECT_EQ(p.ca_bundle, "");
-  EXPECT_EQ(console, "[配置] 密钥文件中无法读取的行已忽略: " + _file.string() + " 第5, 6, 7, 8行\n");
+  EXPECT_EQ(p.proxy_bootstrap_salt, "single\\\\quoted") << "single quotes keep backslashes";
+  EXPECT_EQ(p.mymemory_url, "https://mm.example");
+  EXPECT_EQ(console, "[配置] 密钥文件中无法读取的行已忽略: " + _file.string() + " 第5, 6, 7, 8, 11行\n");
   EXPECT_EQ(console.find("secret-value"), std::string::npos) << "no value is shown";
 }
 
@@ -117,6 +122,29 @@ TEST_F(SecretsFile, IsRefusedWhenOthersMayReadOrWriteIt) {
     EXPECT_EQ(load(&console).youdao_app_secret, "");
     EXPECT_EQ(console, "[配置] 密钥文件未采用（须为本用户所有且仅本用户可读写）: " + _file.string() + "\n");
   }
+}
+
+TEST_F(SecretsFile, DefaultLocationSkipsEmptyVariables) {
+  const struct {
+    const char* named;
+    const char* xdg;
+    std::string file;
+  } cases[] = {
+      {"/run/named", "/xdg", "/run/named"},
+      {"", "/xdg", "/xdg/quorvantis/secrets"},
+      {"", "", "/home/someone/.config/quorvantis/secrets"},
+  };
+  const char* home = std::getenv("HOME");
+  const std::string saved_home = home ? home : "";
+  ::setenv("HOME", "/home/someone", 1);
+  for (const auto& c : cases) {
+    ::setenv("QUORVANTIS_SECRETS_FILE", c.named, 1);
+    ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
+    EXPECT_EQ(default_secrets_file(), c.file) << c.named << " " << c.xdg;
+  }
+  ::unsetenv("QUORVANTIS_SECRETS_FILE");
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::setenv("HOME", saved_home.c_str(), 1);
 }
 
 TEST_F(SecretsFile, MissingFileGivesOnlyThePublicAddresses) {

@@ -90,22 +90,34 @@ TEST_F(DiagLogFile, NewFileIsReadableByItsOwnerOnlyAndAMissingFolderIsIgnored) {
 
 TEST_F(DiagLogFile, GrowsToItsLimitThenMovesAsideAndStaysPrivate) {
   const DiagLog log(_dir, 1000);
+  const auto mode_of = [](const fs::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+  };
   std::ofstream(log.file()) << "made by someone else\n";
   fs::permissions(log.file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
   ::testing::internal::CaptureStdout();
-  for (int i = 0; i < 30; ++i) log.write("YouDao", "line " + std::to_string(i) + " " + std::string(50, 'x'));
+  log.write("YouDao", "line 10 " + std::string(70, 'x'));
+  EXPECT_EQ(mode_of(log.file()), 0600u) << "a wider file is narrowed at once";
+  for (int i = 11; i < 40; ++i) log.write("YouDao", "line " + std::to_string(i) + " " + std::string(70, 'x'));
   log.write("YouDao", "two\nlines");
-  ::testing::internal::GetCapturedStdout();
-  for (const fs::path& file : {log.file(), log.previous_file()}) {
-    struct stat st {};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
-    EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+  const std::string console = ::testing::internal::GetCapturedStdout();
+
+  // The older file was full when it was moved, and with the current one it holds the latest lines in order.
+  std::vector<std::string> kept;
+  for (const fs::path& file : {log.previous_file(), log.file()}) {
+    EXPECT_EQ(mode_of(file), 0600u) << file;
     EXPECT_LE(fs::file_size(file), 1000u) << file;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) kept.push_back(line.substr(14));
   }
-  std::ifstream in(log.file());
-  std::string last;
-  for (std::string line; std::getline(in, line);) last = line;
-  EXPECT_EQ(last.substr(14), "[YouDao] two\\nlines") << "one line per message";
+  EXPECT_GT(fs::file_size(log.previous_file()), 900u);
+  ASSERT_GE(kept.size(), 12u);
+  EXPECT_EQ(kept.back(), "[YouDao] two\\nlines") << "one line per message";
+  for (size_t k = 0; k + 1 < kept.size(); ++k)
+    EXPECT_EQ(kept[k], "[YouDao] line " + std::to_string(40 - (kept.size() - 1) + k) + " " + std::string(70, 'x'));
+  EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 31);
+  EXPECT_TRUE(console.ends_with("[YouDao] two\\nlines\n"));
 }
 
 }  // namespace
