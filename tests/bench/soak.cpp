@@ -1,8 +1,9 @@
 // Soak: the real program against the loopback services, hover jobs with the pointer alternating between two text
 // windows, then screenshot cycles (Alt+2, drag, Esc). Reports resident memory, threads and descriptors at the start,
 // after the warm-up and at the end, and fails when memory grew past a bound after the warm-up or a thread or a
-// descriptor was left behind. Run it on an X server:
-//   tests/with-xvfb.sh build-test/tests/bench/soak --jobs 1000 --cycles 200
+// descriptor was left behind. With --mixed every screenshot cycle also translates the float, recognises it into
+// the popup and closes that, and draws and undoes an annotation. Run it on an X server:
+//   tests/with-xvfb.sh build-test/tests/bench/soak --jobs 1000 --cycles 200 [--mixed]
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/x11_probe.h"
 
 namespace {
 
@@ -49,6 +51,19 @@ Usage usage_of(pid_t pid) {
   u.threads = count_entries(proc / "task");
   u.fds = count_entries(proc / "fd");
   return u;
+}
+
+// The names of the threads, for telling which one was left behind.
+std::string thread_names(pid_t pid) {
+  std::string names;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  return names;
 }
 
 void print(const char* when, const Usage& u) {
@@ -90,24 +105,52 @@ std::unique_ptr<ChildProcess> text_window(const fs::path& home, int x, int y, co
   return w;
 }
 
-// Threads and descriptors that short-lived workers hold settle within a moment of the last job.
+// What the idle program holds: short-lived workers end within a moment, and the OCR pool lets its extra engines
+// go after half a minute without work.
 Usage settled_usage(pid_t pid) {
-  std::this_thread::sleep_for(3s);
+  std::this_thread::sleep_for(35s);
   return usage_of(pid);
 }
 
 }  // namespace
 
+// What a user does with a float besides pinning it: translate, recognise into the popup, annotate and undo.
+void use_float(const ChildProcess& app, qv::test::XProbe& probe, int& failures) {
+  const size_t translated = occurrences(app.output(), "[截图翻译-普通] 翻译完成");
+  key("alt+f");
+  if (!wait_count(app, "[截图翻译-普通] 翻译完成", translated + 1, 20s)) ++failures;
+  key("alt+d");
+  if (const auto popup = probe.wait_for_window("识别结果", 20000)) {
+    probe.send_delete(popup->id);
+    std::this_thread::sleep_for(300ms);
+  } else {
+    ++failures;
+  }
+  run_capture({"xdotool", "mousemove", "200", "625", "click", "1"});  // the float takes the keys again
+  key("alt+b");
+  std::this_thread::sleep_for(200ms);
+  drag(120, 605, 260, 645);
+  key("ctrl+z");
+  key("Escape");
+  std::this_thread::sleep_for(200ms);
+}
+
 int main(int argc, char** argv) {
   int jobs = 100, cycles = 20;
+  bool mixed = false;
   long max_growth_kb = 5 * 1024;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
-    if (flag == "--jobs") jobs = std::atoi(argv[i + 1]);
-    else if (flag == "--cycles") cycles = std::atoi(argv[i + 1]);
-    else if (flag == "--max-growth-mb") max_growth_kb = std::atol(argv[i + 1]) * 1024;
+    if (flag == "--mixed") {
+      mixed = true;
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    if (flag == "--jobs") jobs = std::atoi(argv[++i]);
+    else if (flag == "--cycles") cycles = std::atoi(argv[++i]);
+    else if (flag == "--max-growth-mb") max_growth_kb = std::atol(argv[++i]) * 1024;
   }
-  const int warm_jobs = std::max(1, jobs / 5), warm_cycles = std::max(1, cycles / 4);
+  const int warm_jobs = std::max(1, jobs / 5), warm_cycles = std::max(2, cycles / 4);
 
   const fs::path home = qv::test::make_temp_dir("soak");
   std::ofstream(home / ".quorvantis_user_config.json")
@@ -139,54 +182,66 @@ int main(int argc, char** argv) {
   const Usage start = usage_of(app.pid());
   print("start", start);
 
-  key("alt+1");
-  std::this_thread::sleep_for(300ms);
-  Usage warm{};
+  qv::test::XProbe probe;
   int failures = 0;
-  for (int i = 0; i < jobs; ++i) {
-    // Alternate windows so that every rest reads other text; a blank corner first, so the rest is a new one.
-    const size_t started = occurrences(app.output(), "[翻译工作线程] 开始处理");
-    move(1200, 780);
-    std::this_thread::sleep_for(80ms);  // shorter than the settle time: no job there
-    if (i % 2 == 0) move(140 + 10 * (i % 7), 615);
-    else move(780 + 10 * (i % 7), 345);
-    if (!wait_count(app, "[翻译工作线程] 开始处理", started + 1, 20s)) {
-      std::printf("rest %d started no job\n", i);
-      ++failures;
-    }
-    std::this_thread::sleep_for(250ms);
-    if (i + 1 == warm_jobs) warm = settled_usage(app.pid());
-  }
-  key("alt+1");
-  for (int i = 0; i < cycles; ++i) {
-    key("alt+2");
-    std::this_thread::sleep_for(250ms);
-    drag(50, 590, 420, 660);
+  // Hover rests with the pointer alternating between the windows, so that every rest reads other text.
+  const auto hover = [&](int count) {
+    key("alt+1");
     std::this_thread::sleep_for(300ms);
-    key("Escape");
-    std::this_thread::sleep_for(200ms);
-    if (i + 1 == warm_cycles) {
-      const Usage after_cycles = settled_usage(app.pid());
-      warm.rss_kb = std::max(warm.rss_kb, after_cycles.rss_kb);
+    for (int i = 0; i < count; ++i) {
+      const size_t started = occurrences(app.output(), "[翻译工作线程] 开始处理");
+      move(1200, 780);  // a blank corner first, so the rest is a new one
+      std::this_thread::sleep_for(80ms);  // shorter than the settle time: no job there
+      if (i % 2 == 0) move(140 + 10 * (i % 7), 615);
+      else move(780 + 10 * (i % 7), 345);
+      if (!wait_count(app, "[翻译工作线程] 开始处理", started + 1, 20s)) {
+        std::printf("rest %d started no job\n", i);
+        ++failures;
+      }
+      std::this_thread::sleep_for(250ms);
     }
-  }
+    key("alt+1");
+  };
+  const auto screenshots = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      key("alt+2");
+      std::this_thread::sleep_for(250ms);
+      drag(50, 590, 420, 660);
+      std::this_thread::sleep_for(300ms);
+      if (mixed) use_float(app, probe, failures);
+      key("Escape");
+      std::this_thread::sleep_for(200ms);
+    }
+  };
+  // The warm-up is a short session of the same kind: engines, floats, the toolbar and the popup's engine are made
+  // on first use, and the OCR pool has loaded and let go of its extra engines once.
+  hover(warm_jobs);
+  screenshots(warm_cycles);
+  const Usage warm = settled_usage(app.pid());
+  hover(jobs);
+  screenshots(cycles);
   print("warmed up", warm);
   const Usage end = settled_usage(app.pid());
   print("end", end);
+  const std::string end_threads = thread_names(app.pid());
+  if (std::getenv("QV_SOAK_KEEP") && end.threads > warm.threads)
+    std::ofstream(home / "threads.txt") << run_capture({"gdb", "-p", std::to_string(app.pid()), "-batch", "-ex",
+                                                        "thread apply all bt 12"});
 
   app.signal(SIGTERM);
   app.wait(10s);
   if (std::getenv("QV_SOAK_KEEP")) std::printf("files kept in %s\n", home.c_str());
   else fs::remove_all(home);
 
-  bool ok = failures <= jobs / 20;
-  if (!ok) std::printf("%d of %d rests started no job\n", failures, jobs);
+  bool ok = failures <= (jobs + cycles) / 20;
+  if (failures) std::printf("%d steps of %d rests and %d cycles did not happen\n", failures, jobs, cycles);
   if (end.rss_kb - warm.rss_kb > max_growth_kb) {
     std::printf("resident memory grew by %.1f MB after the warm-up\n", (end.rss_kb - warm.rss_kb) / 1024.0);
     ok = false;
   }
   if (end.threads > warm.threads || end.fds > warm.fds) {
-    std::printf("left behind: %d threads, %d descriptors\n", end.threads - warm.threads, end.fds - warm.fds);
+    std::printf("left behind: %d threads, %d descriptors; threads: %s\n", end.threads - warm.threads,
+                end.fds - warm.fds, end_threads.c_str());
     ok = false;
   }
   std::printf("%d hover jobs, %d screenshot cycles: %s\n", jobs, cycles, ok ? "ok" : "FAILED");
