@@ -14,6 +14,10 @@ namespace {
 
 Display* dpy(void* d) { return static_cast<Display*>(d); }
 
+// Other processes' windows come and go while the probe walks the tree: a window gone between two requests answers
+// BadWindow, which must leave that one window out rather than end the test (Xlib's default handler exits).
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 std::string window_name(Display* d, Window w) {
   Atom net_name = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
   Atom type;
@@ -36,7 +40,7 @@ std::string window_name(Display* d, Window w) {
 
 }  // namespace
 
-XProbe::XProbe() : display_(XOpenDisplay(nullptr)) {}
+XProbe::XProbe() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(ignore_x_error); }
 XProbe::~XProbe() {
   if (display_) XCloseDisplay(dpy(display_));
 }
