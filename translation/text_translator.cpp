@@ -67,10 +67,11 @@ struct TextTranslator::DirectRequest {
 TextTranslator::TextTranslator(Config& config) : TextTranslator(config, load_provisioning(), DiagLog::home_folder()) {}
 
 TextTranslator::TextTranslator(Config& config, const Provisioning& provisioning,
-                               const std::filesystem::path& log_folder, TranslatorLimits limits)
+                               const std::filesystem::path& log_folder, TranslatorLimits limits,
+                               std::shared_ptr<const HttpClient> http)
     : config(config),
       service_name(config.get(cfg::TRANSLATION_SERVICE)),
-      _http(std::make_shared<HttpClient>(provisioning.ca_bundle)),
+      _http(http ? std::move(http) : std::make_shared<HttpClient>(provisioning.ca_bundle)),
       _proxy(provisioning, _http),
       _diag(log_folder),
       _youdao_url(text::join_url(provisioning.youdao_url, "/api")),

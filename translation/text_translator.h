@@ -27,8 +27,9 @@ class TextTranslator {
  public:
   // Provisioned from the environment and the secrets file; the diagnostic log goes to the home folder.
   explicit TextTranslator(Config& config);
+  // `http`: the client requests go through; by default one verifying against the provisioned CA bundle.
   TextTranslator(Config& config, const Provisioning& provisioning, const std::filesystem::path& log_folder,
-                 TranslatorLimits limits = {});
+                 TranslatorLimits limits = {}, std::shared_ptr<const HttpClient> http = nullptr);
 
   Config& config;
   // Chooses the start line only; the settings window sets it and then calls _init_translator.
