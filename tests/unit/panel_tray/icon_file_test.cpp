@@ -53,7 +53,7 @@ std::string dib(const Pixels& rows, int bits, bool with_mask = true) {
         line[at + 1] = static_cast<char>(p[1]);
         line[at + 2] = static_cast<char>(p[0]);
         if (bits == 32) line[at + 3] = static_cast<char>(p[3]);
-      } else {
+      } else if (bits <= 8) {  // a 16-bit entry keeps zero pixels: only its header matters to the reader
         const auto index = static_cast<unsigned>(
             std::find(palette.begin(), palette.end(), cv::Vec4b(p[0], p[1], p[2], 0)) - palette.begin());
         const size_t bit = static_cast<size_t>(x) * bits;
