@@ -13,14 +13,14 @@ namespace qv::test {
 
 class VirtualMonitors {
  public:
-  struct Spec {
+  struct Monitor {
     const char* name;
     Rect rect;
     bool primary;
   };
-  explicit VirtualMonitors(const std::vector<Spec>& specs) : display_(XOpenDisplay(nullptr)) {
+  explicit VirtualMonitors(const std::vector<Monitor>& monitors) : display_(XOpenDisplay(nullptr)) {
     if (!display_) return;
-    for (const auto& s : specs) {
+    for (const auto& s : monitors) {
       XRRMonitorInfo* m = XRRAllocateMonitor(display_, 0);
       m->name = XInternAtom(display_, s.name, False);
       m->primary = s.primary;
