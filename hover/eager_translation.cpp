@@ -19,16 +19,21 @@ void run_eager_translation(const std::shared_ptr<InteractLayer>& layer, const st
   if (!layer->visible() || texts.empty()) return;
   if (how.cancelled && how.cancelled()) return;
   if (how.on_start) how.on_start();
-  std::vector<std::string> results;
+  // A batch already sent is not interrupted; a cancel meanwhile only drops what it still brings.
+  std::vector<bool> handed(texts.size(), false);
+  const auto hand_over = [&](const std::vector<std::string>& results) {
+    if (how.cancelled && how.cancelled()) return;
+    for (const auto& t : cleaned_translations(results, texts.size(), how.clean)) {
+      if (handed[t.index]) continue;
+      handed[t.index] = true;
+      layer->post_line_translated(t.index, t.text);
+    }
+  };
   try {
-    results = how.batch(texts);
+    hand_over(how.batch(texts, hand_over));
   } catch (const std::exception& e) {
     std::cout << how.tag << " 批量翻译异常: " << e.what() << std::endl;
-    return;
   }
-  // A batch already sent is not interrupted; a cancel meanwhile only drops what it brought.
-  if (results.empty() || (how.cancelled && how.cancelled())) return;
-  for (const auto& t : cleaned_translations(results, texts.size(), how.clean)) layer->post_line_translated(t.index, t.text);
 }
 
 void start_eager_translation(std::shared_ptr<InteractLayer> layer, std::vector<std::string> texts,

@@ -1,6 +1,7 @@
 #pragma once
 // Eager translation of an interaction layer: all its lines in one batch on a thread of their own, each usable
-// result handed to the layer on the UI thread, so most are ready before the pointer gets there.
+// result handed to the layer on the UI thread as soon as its part of the batch is back, so most are ready before
+// the pointer gets there.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -9,20 +10,23 @@
 
 #include "hover/interact_layer.h"
 #include "hover/overlay_line.h"
+#include "translation/batch_progress.h"
 
 namespace qv {
 
+// One result per text ("" where nothing came back); `progress` hears the results so far.
+using BatchFn = std::function<std::vector<std::string>(const std::vector<std::string>&, const BatchProgress&)>;
+
 struct EagerTranslation {
-  std::function<std::vector<std::string>(const std::vector<std::string>&)> batch;  // "" where nothing came back
+  BatchFn batch;
   CleanFn clean;
-  // Asked before the batch and again when it returns: a set cancel drops everything. Empty: nothing cancels.
+  // Asked before the batch and whenever a part of it returns: a set cancel drops what has not been handed over.
+  // Empty: nothing cancels.
   std::function<bool()> cancelled;
   // Runs once the layer is found worth translating, before the batch.
   std::function<void()> on_start;
   std::string tag;  // console tag of a failed batch, such as "[交互翻译]"
 };
-
-using BatchFn = std::function<std::vector<std::string>(const std::vector<std::string>&)>;
 
 // A hover layer's: a pointer move or Esc (the cancel event) before or during the batch drops it.
 EagerTranslation hover_layer_translation(BatchFn batch, CleanFn clean, const std::atomic<bool>& cancel);

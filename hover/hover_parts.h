@@ -47,8 +47,9 @@ class LineFrontTranslator : public HoverTranslator {
   // `cancelled` ends a batch's waiting once the job it serves is given up.
   LineFrontTranslator(const LineTranslator& front, const TextTranslator& translator, CancelCheck cancelled = {})
       : _front(front), _translator(translator), _cancelled(std::move(cancelled)) {}
-  std::vector<std::string> translate_batch(const std::vector<std::string>& texts) const override {
-    return _front._translate_line_batch(texts, _cancelled);
+  std::vector<std::string> translate_batch(const std::vector<std::string>& texts,
+                                           const BatchProgress& progress) const override {
+    return _front._translate_line_batch(texts, _cancelled, progress);
   }
   std::string stats() const override { return _translator.stats(); }
 

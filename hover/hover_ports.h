@@ -11,6 +11,7 @@
 #include "recognition/capture_around_mouse.h"
 #include "recognition/ocr_line.h"
 #include "recognition/smart_range.h"
+#include "translation/batch_progress.h"
 
 namespace qv {
 
@@ -36,8 +37,10 @@ class HoverOcr {
 class HoverTranslator {
  public:
   virtual ~HoverTranslator() = default;
-  // One entry per text, "" where a line was not translated.
-  virtual std::vector<std::string> translate_batch(const std::vector<std::string>& texts) const = 0;
+  // One entry per text, "" where a line was not translated. `progress` (may be empty) hears the results so far
+  // whenever a part of the lines is done.
+  virtual std::vector<std::string> translate_batch(const std::vector<std::string>& texts,
+                                                   const BatchProgress& progress) const = 0;
   virtual std::string stats() const = 0;
 };
 
@@ -51,6 +54,7 @@ class HoverDisplay {
   virtual void show_indicator(const std::string& stage) = 0;
   virtual void hide_indicator() = 0;
   virtual void add_result_line(const OverlayLine& line, int screen_left, int screen_top) = 0;
+  virtual bool result_visible() const = 0;
   // The result window is visible and shows exactly `sig`.
   virtual bool result_shows(const ContentSignature& sig) const = 0;
   virtual void remember_result(const ContentSignature& sig) = 0;

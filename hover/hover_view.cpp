@@ -51,8 +51,11 @@ void HoverView::show_interact_layer(const std::vector<OverlayLine>& lines, int s
   timers_.after(100, [this, layer] {
     start_eager_translation(
         layer, layer->model().line_texts(),
-        hover_layer_translation([this](const std::vector<std::string>& texts) { return translator_.translate_batch(texts); },
-                                [](const std::string& t) { return _clean_display(t); }, state_._translate_cancel));
+        hover_layer_translation(
+            [this](const std::vector<std::string>& texts, const BatchProgress& progress) {
+              return translator_.translate_batch(texts, progress);
+            },
+            [](const std::string& t) { return _clean_display(t); }, state_._translate_cancel));
   });
 }
 

@@ -34,6 +34,7 @@ class HoverView : public HoverDisplay {
   void show_indicator(const std::string& stage) override;
   void hide_indicator() override { indicator_.hide(); }
   void add_result_line(const OverlayLine& line, int screen_left, int screen_top) override;
+  bool result_visible() const override { return overlay_.visible(); }
   bool result_shows(const ContentSignature& sig) const override;
   void remember_result(const ContentSignature& sig) override { overlay_._content_sig().store(sig); }
   void show_interact_layer(const std::vector<OverlayLine>& lines, int screen_left, int screen_top) override;

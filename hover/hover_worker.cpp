@@ -1,5 +1,6 @@
 #include "hover/hover_worker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -174,16 +175,36 @@ void HoverWorker::_result_window_path(const std::vector<OcrLine>& lines, const C
   _post_indicator("translate", ticket);
   std::vector<std::string> texts;
   for (const auto& l : lines) texts.push_back(trim_text(l.text));
+  const StopFn cancelled = [this] { return p_.state._translate_cancel.load(); };
+  std::vector<bool> posted(lines.size(), false);
+  const auto post_new = [&](const std::vector<LineTranslation>& ready) {
+    for (const auto& t : ready) {
+      if (posted[t.index]) continue;
+      posted[t.index] = true;
+      _post_if_current(ticket, [this, r = result_line(lines[t.index], t.text, band.left, band.width), left = cap.left,
+                                top = cap.top] { p_.display.add_result_line(r, left, top); });
+    }
+  };
+  // With no result window up there is nothing the result could equal: each line shows as soon as its part of the
+  // batch is back. Over a visible window the whole result is compared first.
+  BatchProgress early;
+  if (!p_.display.result_visible()) {
+    early = [&](const std::vector<std::string>& so_far) {
+      post_new(cleaned_translations(so_far, lines.size(), _clean_display, cancelled));
+    };
+  }
   const auto t0 = SteadyClock::now();
-  const auto translations = p_.translator.translate_batch(texts);
+  const auto translations = p_.translator.translate_batch(texts, early);
   char elapsed[32];
   std::snprintf(elapsed, sizeof elapsed, "%.2f", std::chrono::duration<double>(SteadyClock::now() - t0).count());
   std::cout << "[范围模式] 批量翻译耗时" << elapsed << "s，" << lines.size() << "行" << std::endl;
 
-  const auto records =
-      result_lines(lines, translations, band.left, band.width, _clean_display,
-                   [this] { return p_.state._translate_cancel.load(); });
+  const auto ready = cleaned_translations(translations, lines.size(), _clean_display, cancelled);
+  std::vector<OverlayLine> records;
+  for (const auto& t : ready) records.push_back(result_line(lines[t.index], t.text, band.left, band.width));
   std::cout << "[范围模式] 翻译完成" << records.size() << "/" << lines.size() << "行" << std::endl;
+  // A cancel after the first lines showed: the move that cancelled hides them.
+  if (records.empty() && std::find(posted.begin(), posted.end(), true) != posted.end()) return;
   if (records.empty()) {
     std::cout << "[范围模式] 翻译结果为空" << std::endl;
     p_.display.post([this] {
@@ -197,9 +218,7 @@ void HoverWorker::_result_window_path(const std::vector<OcrLine>& lines, const C
     std::cout << "[范围模式] 翻译结果未变，跳过重建" << std::endl;
     return;
   }
-  for (const auto& r : records) {
-    _post_if_current(ticket, [this, r, left = cap.left, top = cap.top] { p_.display.add_result_line(r, left, top); });
-  }
+  post_new(ready);
   _post_indicator("done", ticket);
   out.shown = sig;
   out.protect = true;

@@ -3,14 +3,11 @@
 #include "hover/line_filter.h"
 
 namespace qv {
-namespace {
 
-OverlayLine make_line(const LineBox& line, std::string display, int extend_left, int capture_width) {
+OverlayLine result_line(const LineBox& line, std::string display, int extend_left, int capture_width) {
   return {trim_text(line.text), std::move(display), line.left, line.top, line.right, line.bottom,
           is_truncated(line.left, line.right, extend_left, capture_width)};
 }
-
-}  // namespace
 
 bool is_truncated(int left, int right, int extend_left, int capture_width) {
   return left <= extend_left + 5 || right >= extend_left + capture_width - 5;
@@ -18,7 +15,7 @@ bool is_truncated(int left, int right, int extend_left, int capture_width) {
 
 std::vector<OverlayLine> interaction_lines(const std::vector<LineBox>& lines, int extend_left, int capture_width) {
   std::vector<OverlayLine> out;
-  for (const auto& line : lines) out.push_back(make_line(line, trim_text(line.text), extend_left, capture_width));
+  for (const auto& line : lines) out.push_back(result_line(line, trim_text(line.text), extend_left, capture_width));
   return out;
 }
 
@@ -30,16 +27,6 @@ std::vector<LineTranslation> cleaned_translations(const std::vector<std::string>
     if (i >= translations.size() || trim_text(translations[i]).empty()) continue;
     std::string cleaned = clean(translations[i]);
     if (!cleaned.empty()) out.push_back({i, std::move(cleaned)});
-  }
-  return out;
-}
-
-std::vector<OverlayLine> result_lines(const std::vector<LineBox>& lines, const std::vector<std::string>& translations,
-                                      int extend_left, int capture_width, const CleanFn& clean,
-                                      const StopFn& stop) {
-  std::vector<OverlayLine> out;
-  for (auto& t : cleaned_translations(translations, lines.size(), clean, stop)) {
-    out.push_back(make_line(lines[t.index], std::move(t.text), extend_left, capture_width));
   }
   return out;
 }

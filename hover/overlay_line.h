@@ -39,10 +39,8 @@ struct LineTranslation {
 std::vector<LineTranslation> cleaned_translations(const std::vector<std::string>& translations, size_t line_count,
                                                   const CleanFn& clean, const StopFn& stop = {});
 
-// Result-window path: one record per line with a usable translation.
-std::vector<OverlayLine> result_lines(const std::vector<LineBox>& lines, const std::vector<std::string>& translations,
-                                      int extend_left, int capture_width, const CleanFn& clean,
-                                      const StopFn& stop = {});
+// Result-window path: the record of a line shown as `display`.
+OverlayLine result_line(const LineBox& line, std::string display, int extend_left, int capture_width);
 
 // What a result window shows, so a job can tell its result is already on screen. Always of the "range" kind.
 struct ContentSignature {

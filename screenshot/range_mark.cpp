@@ -44,8 +44,9 @@ void RangeMark::_do_range_mark(const Image& region_img, int offset_x, int offset
 void RangeMark::_start_eager_translation(std::shared_ptr<InteractLayer> layer) {
   start_eager_translation(layer, layer->model().line_texts(),
                           range_mark_translation(
-                              [&translator = _p.translator](const std::vector<std::string>& texts) {
-                                return translator._translate_line_batch(texts);
+                              [&translator = _p.translator](const std::vector<std::string>& texts,
+                                                            const BatchProgress& progress) {
+                                return translator._translate_line_batch(texts, {}, progress);
                               },
                               _p.clean_fn, [&host = _p.host] { host.clear_translate_cancel(); }));
 }

@@ -53,7 +53,8 @@ std::string LineTranslator::_translate_line_direct(const std::string& text) cons
 }
 
 std::vector<std::string> LineTranslator::_translate_line_batch(const std::vector<std::string>& texts,
-                                                               const CancelCheck& cancelled) const {
+                                                               const CancelCheck& cancelled,
+                                                               const BatchProgress& progress) const {
   std::vector<std::string> results(texts.size());
   std::vector<size_t> positions;
   std::vector<std::string> set_aside;
@@ -72,12 +73,22 @@ std::vector<std::string> LineTranslator::_translate_line_batch(const std::vector
   if (hits > 0)
     text::print_line("[翻译-批量] 本地词库命中" + std::to_string(hits) + "/" + std::to_string(texts.size()) + "行");
   if (set_aside.empty()) return results;
+  if (progress && hits > 0) progress(results);
 
   if (_pathway() == "youdao") {
-    try {
-      const std::vector<std::string> answers = _translator->_translate_youdao_batch(set_aside, "en", "zh-CHS", cancelled);
+    const auto place = [&](const std::vector<std::string>& answers) {
       for (size_t k = 0; k < positions.size() && k < answers.size(); ++k)
         results[positions[k]] = text::trim(answers[k]);
+    };
+    BatchProgress placed;
+    if (progress) {
+      placed = [&](const std::vector<std::string>& answers) {
+        place(answers);
+        progress(results);
+      };
+    }
+    try {
+      place(_translator->_translate_youdao_batch(set_aside, "en", "zh-CHS", cancelled, placed));
       return results;
     } catch (const std::exception& e) {
       text::print_line(std::string("[翻译-批量] 有道批量失败，回退逐行: ") + e.what());

@@ -19,9 +19,11 @@ class LineTranslator {
   // One English line to Chinese; "" when nothing usable came back or the line is under 2 characters.
   std::string _translate_line_direct(const std::string& text) const;
   // One result per input, in order; "" for a line that was too short or not translated. The Youdao pathway stops
-  // waiting soon after `cancelled` turns true.
+  // waiting soon after `cancelled` turns true. `progress` (may be empty) hears the results once the dictionary
+  // answered and after each group of lines the Youdao pathway sent.
   std::vector<std::string> _translate_line_batch(const std::vector<std::string>& texts,
-                                                 const CancelCheck& cancelled = {}) const;
+                                                 const CancelCheck& cancelled = {},
+                                                 const BatchProgress& progress = {}) const;
   // One Chinese line to English, without the dictionary.
   std::string _translate_zh2en_standalone(const std::string& text) const;
 

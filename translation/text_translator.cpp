@@ -252,7 +252,8 @@ void TextTranslator::_drop_cloud_api_config() {
 std::vector<std::string> TextTranslator::_translate_youdao_batch(const std::vector<std::string>& texts,
                                                                  const std::string& from_lang,
                                                                  const std::string& to_lang,
-                                                                 const CancelCheck& cancelled) {
+                                                                 const CancelCheck& cancelled,
+                                                                 const BatchProgress& progress) {
   const WaitBudget budget(_limits.batch_deadline, cancelled);
   std::vector<std::string> results(texts.size());
   std::vector<std::string> trimmed(texts.size());
@@ -265,6 +266,7 @@ std::vector<std::string> TextTranslator::_translate_youdao_batch(const std::vect
     const auto end = valid.begin() + static_cast<std::ptrdiff_t>(std::min(start + BATCH_LINES, valid.size()));
     _translate_batch_group(std::vector<size_t>(valid.begin() + static_cast<std::ptrdiff_t>(start), end), trimmed,
                            results, from_lang, to_lang, budget);
+    if (progress) progress(results);
   }
   if (budget.ran_out()) _log_diag(TAG, budget.cancelled() ? "批量翻译中止: 已取消" : "批量翻译中止: 超时");
   return results;

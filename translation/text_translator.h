@@ -11,6 +11,7 @@
 
 #include "settings/config.h"
 #include "settings/provisioning.h"
+#include "translation/batch_progress.h"
 #include "platform/http_client.h"
 #include "translation/diag_log.h"
 #include "translation/proxy_client.h"
@@ -42,11 +43,12 @@ class TextTranslator {
   std::string _translate_youdao(const std::string& text);
   std::string _translate_youdao_zh2en(const std::string& text);
   // One result per input, "" where nothing was translated. The whole batch ends within the batch deadline, and
-  // soon after `cancelled` turns true.
+  // soon after `cancelled` turns true. `progress` (may be empty) hears the results after each group of lines.
   std::vector<std::string> _translate_youdao_batch(const std::vector<std::string>& texts,
                                                    const std::string& from_lang = "en",
                                                    const std::string& to_lang = "zh-CHS",
-                                                   const CancelCheck& cancelled = {});
+                                                   const CancelCheck& cancelled = {},
+                                                   const BatchProgress& progress = {});
   std::string _youdao_batch_api_call(const std::string& combined, const std::string& from_lang,
                                      const std::string& to_lang);
   std::string _translate_mymemory_en2zh(const std::string& text);

@@ -17,6 +17,7 @@ constexpr int kTextContrast = 40;  // grey levels between a panel and its text
 constexpr int kMinPanelSide = 12;
 constexpr double kMinSolidity = 0.7;
 constexpr double kMaxTextShare = 0.25;
+constexpr double kMidGrey = 128.0;
 
 struct Panel {
   cv::Rect box;
@@ -36,21 +37,38 @@ cv::Mat panel_region(const std::vector<std::vector<cv::Point>>& outlines, const 
   cv::Mat region = cv::Mat::zeros(box.size(), CV_8U);
   cv::drawContours(region, outlines, i, 255, cv::FILLED, cv::LINE_8, cv::noArray(), 0, -box.tl());
   for (int hole = hierarchy[i][2]; hole >= 0; hole = hierarchy[hole][0]) {
-    if (is_sub_panel(outlines[hole]))
-      cv::drawContours(region, outlines, hole, 0, cv::FILLED, cv::LINE_8, cv::noArray(), 0, -box.tl());
+    if (!is_sub_panel(outlines[hole])) continue;
+    cv::drawContours(region, outlines, hole, 0, cv::FILLED, cv::LINE_8, cv::noArray(), 0, -box.tl());
+    // A hole's outline runs over this area's own pixels around it.
+    cv::drawContours(region, outlines, hole, 255, 1, cv::LINE_8, cv::noArray(), 0, -box.tl());
   }
   return region;
 }
 
-std::optional<Panel> as_panel(const cv::Mat& grey, const cv::Mat& shade_mask, cv::Mat region, const cv::Rect& box) {
+// Solid: it fills its box, or it frames other panels from the edge of the picture (the desktop around a window,
+// a dark sidebar and toolbar around an editor) and is somewhere too wide to be a glyph's stroke.
+bool is_solid(const cv::Mat& flat, double region_area, const cv::Rect& box, const cv::Size& page) {
+  const double n = cv::countNonZero(flat);
+  if (n >= kMinSolidity * box.area()) return true;
+  const bool at_edge = box.x == 0 || box.y == 0 || box.br().x == page.width || box.br().y == page.height;
+  if (!at_edge || n < kMinSolidity * region_area) return false;
+  cv::Mat core;
+  cv::erode(flat, core, cv::getStructuringElement(cv::MORPH_RECT, {kMinPanelSide, kMinPanelSide}));
+  return cv::countNonZero(core) > 0;
+}
+
+std::optional<Panel> as_panel(const cv::Mat& grey, const cv::Mat& shade_mask, cv::Mat region, const cv::Rect& box,
+                              const cv::Size& page) {
   const double area = cv::countNonZero(region);
   const cv::Mat flat = region & shade_mask;
-  if (cv::countNonZero(flat) < kMinSolidity * box.area()) return std::nullopt;
+  if (!is_solid(flat, area, box, page)) return std::nullopt;
   const double shade = cv::mean(grey, flat)[0];
   const double lighter = cv::countNonZero(region & (grey > shade + kTextContrast));
   const double darker = cv::countNonZero(region & (grey < shade - kTextContrast));
   if (std::max(lighter, darker) > kMaxTextShare * area) return std::nullopt;
-  return Panel{box, std::move(region), shade, lighter > darker};
+  // A dark panel without text turns white too: as if it held light text.
+  const bool light_text = lighter > darker || (lighter == darker && shade < kMidGrey);
+  return Panel{box, std::move(region), shade, light_text};
 }
 
 std::vector<Panel> find_panels(const cv::Mat& grey) {
@@ -64,7 +82,8 @@ std::vector<Panel> find_panels(const cv::Mat& grey) {
     for (size_t i = 0; i < outlines.size(); ++i) {
       const cv::Rect box = cv::boundingRect(outlines[i]);
       if (hierarchy[i][3] >= 0 || box.width < kMinPanelSide || box.height < kMinPanelSide) continue;
-      auto panel = as_panel(grey(box), mask(box), panel_region(outlines, hierarchy, static_cast<int>(i), box), box);
+      auto panel = as_panel(grey(box), mask(box), panel_region(outlines, hierarchy, static_cast<int>(i), box), box,
+                            grey.size());
       if (panel) panels.push_back(std::move(*panel));
     }
   }

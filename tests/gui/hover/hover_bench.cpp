@@ -200,7 +200,7 @@ struct RestSample {
   std::string scene;
   int x = 0, y = 0;
   double take = kNone, capture_ocr = kNone, engine = kNone, layout = kNone, dispatch = kNone, translate = kNone,
-         post_map = kNone, settle_map = kNone, rest_shown = kNone, all_lines = kNone;
+         first_part = kNone, settle_map = kNone, rest_shown = kNone, all_lines = kNone;
   int lines = 0;
 };
 
@@ -221,11 +221,12 @@ RestSample measure_rest(Session& s, const std::string& scene, int x, int y) {
         if (take && !ocr) ocr = s.console.find("[OCR] 识别", *take);
         if (take && !valid) valid = s.console.find("[范围模式] OCR有效", *take);
         if (take && !trans) trans = s.console.find("[范围模式] 批量翻译耗时", *take);
-        if (trans && !map)
-          map = s.x.find(map0, [&](const MapEvent& m) { return !is_indicator(m) && m.at >= s.console.at(*trans).at; });
+        // The window maps with the first part of the batch, before the whole batch is back.
+        if (valid && !map)
+          map = s.x.find(map0, [&](const MapEvent& m) { return !is_indicator(m) && m.at >= s.console.at(*valid).at; });
         for (const char* end : {"OCR识别失败", "过滤后无有效行", "翻译结果为空"})
           dead_end = dead_end || (take && s.console.find(end, *take));
-        return map || dead_end;
+        return (map && trans) || dead_end;
       },
       10s);
   auto t = [&](std::optional<size_t> i) { return s.console.at(*i).at; };
@@ -244,7 +245,7 @@ RestSample measure_rest(Session& s, const std::string& scene, int x, int y) {
   }
   if (map) {
     const MapEvent shown = s.x.at(*map);
-    r.post_map = ms(t(trans), shown.at);
+    r.first_part = ms(t(valid), shown.at);
     r.settle_map = ms(settle, shown.at);
     r.rest_shown = ms(moved, shown.at);
     // The window grows with every line added: it holds them all once it has not changed for 300 ms.
@@ -457,18 +458,19 @@ std::string cell(double v) {
 
 void print_rests(const std::vector<RestSample>& rests, std::ostream& tsv) {
   std::printf("\nresult window path (ms): settle->take, capture+OCR step (engine of it), layout, filter+dispatch, "
-              "translation, post->mapped, settle->mapped, rest->shown, mapped->all lines drawn\n");
+              "whole batch translation, lines valid->mapped (the batch's first part), settle->mapped, rest->shown, "
+              "mapped->all lines drawn\n");
   std::printf("%-10s %9s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %5s\n", "scene", "point", "take", "cap+ocr",
-              "engine", "layout", "dispat", "transl", "post", "set>map", "shown", "all", "lines");
+              "engine", "layout", "dispat", "transl", "1stpart", "set>map", "shown", "all", "lines");
   std::map<std::string, std::vector<const RestSample*>> by_scene;
   for (const RestSample& r : rests) {
     by_scene[r.scene].push_back(&r);
     std::printf("%-10s %4d,%4d %s%s%s%s%s%s%s%s%s%s %5d\n", r.scene.c_str(), r.x, r.y, cell(r.take).c_str(),
                 cell(r.capture_ocr).c_str(), cell(r.engine).c_str(), cell(r.layout).c_str(), cell(r.dispatch).c_str(),
-                cell(r.translate).c_str(), cell(r.post_map).c_str(), cell(r.settle_map).c_str(),
+                cell(r.translate).c_str(), cell(r.first_part).c_str(), cell(r.settle_map).c_str(),
                 cell(r.rest_shown).c_str(), cell(r.all_lines).c_str(), r.lines);
     tsv << "rest\t" << r.scene << "\t" << r.x << "," << r.y << "\t" << r.take << "\t" << r.capture_ocr << "\t"
-        << r.engine << "\t" << r.layout << "\t" << r.dispatch << "\t" << r.translate << "\t" << r.post_map << "\t"
+        << r.engine << "\t" << r.layout << "\t" << r.dispatch << "\t" << r.translate << "\t" << r.first_part << "\t"
         << r.settle_map << "\t" << r.rest_shown << "\t" << r.all_lines << "\t" << r.lines << "\n";
   }
   for (const auto& [scene, rs] : by_scene) {
@@ -489,7 +491,7 @@ void print_rests(const std::vector<RestSample>& rests, std::ostream& tsv) {
                 cell(med(&RestSample::take)).c_str(), cell(med(&RestSample::capture_ocr)).c_str(),
                 cell(med(&RestSample::engine)).c_str(), cell(med(&RestSample::layout)).c_str(),
                 cell(med(&RestSample::dispatch)).c_str(), cell(med(&RestSample::translate)).c_str(),
-                cell(med(&RestSample::post_map)).c_str(), cell(med(&RestSample::settle_map)).c_str(),
+                cell(med(&RestSample::first_part)).c_str(), cell(med(&RestSample::settle_map)).c_str(),
                 cell(med(&RestSample::rest_shown)).c_str(), cell(med(&RestSample::all_lines)).c_str(), worst, shown,
                 rs.size());
   }
@@ -622,7 +624,7 @@ int main() {
   fs::remove_all(home);
 
   std::ofstream tsv(kBin + "/hover_bench_samples.tsv");
-  tsv << "# rest: scene point take capture+ocr engine layout dispatch translate post->map settle->map rest->shown "
+  tsv << "# rest: scene point take capture+ocr engine layout dispatch translate valid->map settle->map rest->shown "
          "all_lines lines\n# stage: scene capture prepare recognise merge step640 step400 layout\n# layer: take to_valid "
          "valid->map settle->map map->translated\n# mark: crop ocr ->map release->map\n";
   print_rests(rests, tsv);

@@ -18,7 +18,7 @@ using test::XProbe;
 
 class NoTranslator : public HoverTranslator {
  public:
-  std::vector<std::string> translate_batch(const std::vector<std::string>& t) const override {
+  std::vector<std::string> translate_batch(const std::vector<std::string>& t, const BatchProgress&) const override {
     return std::vector<std::string>(t.size());
   }
   std::string stats() const override { return {}; }

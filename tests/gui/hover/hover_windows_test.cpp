@@ -243,19 +243,21 @@ TEST_F(HoverWindows, EagerTranslationOfHoverLayersAndRangeMarks) {
   struct Case {
     const char* name;
     bool range_mark;
-    const char* event;  // "", "cancel before", "cancel during", "fails", "hidden"
-    bool translated;
+    const char* event;  // "", "cancel before", "cancel during", "cancel after the first part", "fails", "hidden"
+    bool translated;    // the second line
     const char* console;
   };
   const Case cases[] = {
       {"hover layer", false, "", true, ""},
       {"hover layer, cancelled before it starts", false, "cancel before", false, ""},
       {"hover layer, cancelled during the batch", false, "cancel during", false, ""},
+      {"hover layer, cancelled after the first part came back", false, "cancel after the first part", false, ""},
       {"hover layer, failing batch", false, "fails", false, "[交互翻译] 批量翻译异常: offline"},
       {"hover layer hidden before it starts", false, "hidden", false, ""},
       {"range mark", true, "", true, ""},
       {"range mark, cancelled before it starts", true, "cancel before", true, ""},
       {"range mark, cancelled during the batch", true, "cancel during", true, ""},
+      {"range mark, cancelled after the first part came back", true, "cancel after the first part", true, ""},
       {"range mark, failing batch", true, "fails", false, "[范围标记] 批量翻译异常: offline"},
       {"range mark hidden before it starts", true, "hidden", false, ""},
   };
@@ -268,9 +270,13 @@ TEST_F(HoverWindows, EagerTranslationOfHoverLayersAndRangeMarks) {
     if (event == "hidden") layer->hide();
     std::atomic<bool> cancel{event == "cancel before"};
     int batches = 0;
-    const BatchFn batch = [&](const std::vector<std::string>& texts) {
+    const BatchFn batch = [&](const std::vector<std::string>& texts, const BatchProgress& progress) {
       ++batches;
       if (event == "cancel during") cancel = true;
+      if (event == "cancel after the first part") {
+        progress({" 译文 ", ""});
+        cancel = true;
+      }
       if (event == "fails") throw std::runtime_error("offline");
       return std::vector<std::string>(texts.size(), " 译文 ");
     };
@@ -283,6 +289,8 @@ TEST_F(HoverWindows, EagerTranslationOfHoverLayersAndRangeMarks) {
     pump(50);
     EXPECT_EQ(layer->model().has_translation(1), c.translated);
     if (c.translated) EXPECT_EQ(layer->model().hover_text(1), "译文");
+    if (event == "cancel after the first part")
+      EXPECT_TRUE(layer->model().has_translation(0)) << "the first part is handed over as it comes";
     EXPECT_NE(printed.find(c.console), std::string::npos) << printed;
     if (event == "hidden" || (event == "cancel before" && !c.range_mark)) EXPECT_EQ(batches, 0);
     if (c.range_mark && event == "cancel before") EXPECT_FALSE(cancel.load()) << "a range mark clears the event";

@@ -47,6 +47,43 @@ TEST_F(Front, BatchAnswersFromTheDictionaryFirstAndSendsTheRestInOneCall) {
   EXPECT_EQ(sent[0].fields.at("q"), "Open file");
 }
 
+// The caller hears the dictionary's answers before anything is sent, then each group's as it comes back, always at
+// the input positions; the last it hears is the result.
+TEST_F(Front, BatchReportsTheDictionaryAndThenEachGroup) {
+  LineTranslator& front = make_front(DICTIONARY);
+  std::vector<std::string> texts{"File"};
+  for (int i = 0; i < 10; ++i) texts.push_back("Menu item " + std::to_string(i));
+  struct Heard {
+    size_t requests;
+    size_t filled;
+    std::vector<std::string> results;
+  };
+  std::vector<Heard> heard;
+  std::vector<std::string> results;
+  console_of([&] {
+    results = front._translate_line_batch(texts, {}, [&](const std::vector<std::string>& so_far) {
+      const size_t filled = std::count_if(so_far.begin(), so_far.end(), [](const auto& r) { return !r.empty(); });
+      heard.push_back({_server->count("youdao"), filled, so_far});
+    });
+  });
+  ASSERT_EQ(heard.size(), 3u);
+  EXPECT_EQ(heard[0].requests, 0u);
+  EXPECT_EQ(heard[0].filled, 1u);
+  EXPECT_EQ(heard[0].results[0], "文件");
+  EXPECT_EQ(heard[1].requests, 1u);
+  EXPECT_EQ(heard[1].filled, 9u);
+  EXPECT_EQ(heard[1].results[8], fake("Menu item 7"));
+  EXPECT_EQ(heard[1].results[9], "");
+  EXPECT_EQ(heard[2].results, results);
+  EXPECT_EQ(results[10], fake("Menu item 9"));
+
+  heard.clear();
+  console_of([&] {
+    front._translate_line_batch({"File", "Edit"}, {}, [&](const auto& r) { heard.push_back({0, 0, r}); });
+  });
+  EXPECT_TRUE(heard.empty()) << "all from the dictionary: the result is all there is";
+}
+
 TEST_F(Front, BatchKeepsLinesWhoseAnswerIsEmptyEmpty) {
   LineTranslator& front = make_front("");
   EXPECT_EQ(_console, "") << "no dictionary file, no dictionary line";

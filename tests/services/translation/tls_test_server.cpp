@@ -76,6 +76,8 @@ TlsTestServer::TlsTestServer(const std::filesystem::path& dir, const std::string
   // The server takes its own references to the certificate and key.
   _server = std::make_unique<httplib::SSLServer>(server.get(), server_key.get());
   check(_server->is_valid(), "server context");
+  // Headers and body go out in separate writes: without this each answer waits on the client's delayed ACK.
+  _server->set_tcp_nodelay(true);
 }
 
 TlsTestServer::~TlsTestServer() { stop(); }

@@ -98,17 +98,20 @@ TEST(OverlayLines, ResultPathKeepsLinesWithAUsableTranslation) {
       {"Open", 130, 5, 200, 20}, {"Save", 130, 25, 200, 40}, {"Close", 130, 45, 200, 60}, {"Quit", 130, 65, 200, 80}};
   // The cleaner drops one translation entirely; the batch came back one entry short.
   const CleanFn clean = [](const std::string& t) { return t == "噪声" ? std::string() : trim_text(t); };
-  const auto made = result_lines(lines, {" 打开 ", "", "噪声"}, 120, 400, clean);
-  ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0].source_text, "Open");
-  EXPECT_EQ(made[0].display_text, "打开");
-  EXPECT_EQ(made[0].top, 5);
+  const auto usable = cleaned_translations({" 打开 ", "", "噪声"}, lines.size(), clean);
+  ASSERT_EQ(usable.size(), 1u);
+  const OverlayLine made = result_line(lines[usable[0].index], usable[0].text, 120, 400);
+  EXPECT_EQ(made.source_text, "Open");
+  EXPECT_EQ(made.display_text, "打开");
+  EXPECT_EQ(made.top, 5);
+  EXPECT_FALSE(made.truncated);
+  EXPECT_TRUE(result_line({"Close all", 121, 30, 300, 45}, "全部关闭", 120, 400).truncated);
 
   int asked = 0;
   const StopFn stop_after_first = [&] { return ++asked > 1; };
-  const auto cut = result_lines(lines, {"打开", "保存", "关闭", "退出"}, 120, 400, clean, stop_after_first);
+  const auto cut = cleaned_translations({"打开", "保存", "关闭", "退出"}, lines.size(), clean, stop_after_first);
   ASSERT_EQ(cut.size(), 1u) << "a cancelled walk keeps the lines made so far";
-  EXPECT_EQ(cut[0].display_text, "打开");
+  EXPECT_EQ(cut[0].text, "打开");
 
   const auto eager = cleaned_translations({"", "保存", "  ", "退出"}, 4, clean);
   ASSERT_EQ(eager.size(), 2u);

@@ -48,18 +48,27 @@ class ListOcr : public HoverOcr {
   std::function<void()> during;
 };
 
+// Answers from a table; with `group` set, a group of that many lines at a time, reporting each to the caller.
 class MapTranslator : public HoverTranslator {
  public:
-  std::vector<std::string> translate_batch(const std::vector<std::string>& texts) const override {
+  std::vector<std::string> translate_batch(const std::vector<std::string>& texts,
+                                           const BatchProgress& progress) const override {
     if (during) during();
     if (fail) throw std::runtime_error("service down");
-    std::vector<std::string> out;
-    for (const auto& t : texts) out.push_back(answers.count(t) ? answers.at(t) : "");
+    std::vector<std::string> out(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      out[i] = answers.count(texts[i]) ? answers.at(texts[i]) : "";
+      if (group == 0 || ((i + 1) % group != 0 && i + 1 != texts.size())) continue;
+      if (progress) progress(out);
+      if (after_group) after_group();
+    }
     return out;
   }
   std::string stats() const override { return "calls=" + std::to_string(++asked); }
   std::map<std::string, std::string> answers = {{"Open file", "打开文件"}, {"Save file", "保存文件"}};
   std::function<void()> during;
+  size_t group = 0;
+  std::function<void()> after_group;
   bool fail = false;
   mutable int asked = 0;
 };
@@ -73,6 +82,7 @@ class RecordingDisplay : public HoverDisplay {
     visible = true;
     events.push_back("line " + line.display_text);
   }
+  bool result_visible() const override { return visible; }
   bool result_shows(const ContentSignature& sig) const override { return visible && shown == sig; }
   void remember_result(const ContentSignature& sig) override { shown = sig; }
   void show_interact_layer(const std::vector<OverlayLine>& lines, int, int) override {
@@ -261,6 +271,42 @@ TEST(HoverWorker, JobsEndAsTheirStepsDecide) {
     if (*c.console) EXPECT_NE(rig.console.str().find(c.console), std::string::npos);
     if (*c.absent) EXPECT_EQ(rig.console.str().find(c.absent), std::string::npos);
     if (c.check) c.check(rig);
+  }
+}
+
+// A line shows as soon as its part of the batch is back, unless a visible window has to be compared with the
+// whole result first; either way each line is posted once, and a cancel stops what has not been posted.
+TEST(HoverWorker, LinesShowAsTheirPartOfTheBatchComesBack) {
+  struct Case {
+    const char* name;
+    bool window_up;
+    bool cancel_after_first;
+    Events after_first;  // what was posted while the second line was still under way
+    Events events;
+  };
+  const Events upto_first(kFilled.begin(), kFilled.begin() + 4);
+  const Events before_lines(kFilled.begin(), kFilled.begin() + 3);
+  const Case cases[] = {
+      {"no window up", false, false, upto_first, kFilled},
+      {"a window up", true, false, before_lines, kFilled},
+      {"cancelled after the first part", false, true, upto_first,
+       {"recognizing", "indicator ocr", "indicator translate", "line 打开文件", "hide indicator", "idle"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.display.visible = c.window_up;
+    rig.translator.group = 1;
+    std::optional<Events> after_first;
+    rig.translator.after_group = [&] {
+      if (after_first) return;
+      after_first = rig.display.events;
+      if (c.cancel_after_first) rig.state._translate_cancel = true;
+    };
+    rig.display.events.clear();
+    rig.serve({400, 200});
+    EXPECT_EQ(after_first, c.after_first);
+    EXPECT_EQ(rig.display.events, c.events);
   }
 }
 

@@ -2,12 +2,15 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <opencv2/imgproc.hpp>
 #include <thread>
 
 #include "layout_fixture.h"
 #include "platform/ocr_engine.h"
 #include "platform/tesseract/panel_normalise.h"
+#include "platform/tesseract/tesseract_engine.h"
+#include "platform/tesseract/text_bands.h"
 #include "recognition/recognizer.h"
 #include "scenes.h"
 
@@ -115,6 +118,77 @@ TEST(PanelNormalise, PanelsBecomeDarkTextOnWhite) {
     cv::minMaxLoc(out(text), &darkest);
     EXPECT_LT(darkest, 60) << text;
   }
+}
+
+// Screens whose dark areas are no button: the desktop around a window the grab reaches past, a bare dark strip,
+// a dark frame of toolbar and sidebar around a light editor. Each dark area must turn white, right up to the
+// window's edge, while every text stays dark and a large glyph is left alone; otherwise the page has no blank row
+// to cut bands at and the engine reads the dark areas for text.
+TEST(PanelNormalise, DarkAreasAroundAndBesideWindowsBecomeWhite) {
+  struct Case {
+    const char* name;
+    std::function<void(test::SceneBuilder&)> draw;
+    std::vector<cv::Point> white;  // background pixels that must end up white
+    std::vector<cv::Rect> texts;   // each must keep a dark pixel
+  };
+  const std::vector<Case> cases{
+      {"desktop around a window",
+       [](test::SceneBuilder& b) {
+         b.fill({40, 50, 560, 200}, {255, 255, 255});
+         b.label("Save the current document", 60, 70, 16).label("Export the selected pages", 60, 150, 16);
+       },
+       {{10, 10}, {39, 120}, {600, 120}, {300, 49}, {300, 250}, {620, 290}},
+       {{60, 70, 200, 24}, {60, 150, 200, 24}}},
+      {"bare dark strip beside a page",
+       [](test::SceneBuilder& b) {
+         b.fill({0, 0, 640, 40}, {255, 255, 255}).fill({0, 40, 640, 260}, {236, 236, 236});
+         b.fill({0, 0, 300, 40}, {0, 0, 0});
+         b.label("Recent documents", 20, 100, 16);
+       },
+       {{150, 20}, {299, 39}},
+       {{20, 100, 160, 24}}},
+      {"dark frame with light labels around an editor",
+       [](test::SceneBuilder& b) {
+         b.fill({0, 0, 640, 300}, {255, 255, 255});
+         b.fill({0, 0, 640, 40}, {30, 30, 30}).fill({0, 40, 120, 260}, {30, 30, 30});
+         b.label("File Edit View", 10, 8, 16, {230, 230, 230}).label("Explorer", 10, 60, 16, {230, 230, 230});
+         b.label("int main() {", 140, 60, 16);
+       },
+       {{600, 20}, {60, 280}, {119, 280}},
+       {{10, 8, 120, 24}, {10, 60, 80, 24}, {140, 60, 120, 24}}},
+  };
+  for (const Case& c : cases) {
+    test::SceneBuilder b(c.name, 640, 300, {0, 0, 0});
+    c.draw(b);
+    const Image rgb = b.build().image;
+    cv::Mat bgr;
+    cv::cvtColor(rgb.mat(), bgr, cv::COLOR_RGB2BGR);
+    const cv::Mat out = platform::prepare_page(bgr);
+    for (const cv::Point p : c.white) EXPECT_GE(out.at<uchar>(p), 250) << c.name << " at " << p;
+    for (const cv::Rect text : c.texts) {
+      double darkest;
+      cv::minMaxLoc(out(text), &darkest);
+      EXPECT_LT(darkest, 60) << c.name << " in " << text;
+    }
+  }
+  // Glyphs with strokes as wide as a panel keep them: their dark area is most of what it was.
+  test::SceneBuilder b("large glyphs", 640, 300, {255, 255, 255});
+  b.label("OQ", 40, 40, 140);
+  cv::Mat bgr;
+  cv::cvtColor(b.build().image.mat(), bgr, cv::COLOR_RGB2BGR);
+  cv::Mat grey;
+  cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+  EXPECT_GE(cv::countNonZero(platform::prepare_page(bgr) < 128), 0.9 * cv::countNonZero(grey < 128));
+}
+
+// A window on a dark desktop is cut into bands between its lines like the same window alone.
+TEST(PanelNormalise, WindowOnADarkDesktopIsCutIntoBands) {
+  test::SceneBuilder b("window on a dark desktop", 640, 300, {0, 0, 0});
+  b.fill({20, 50, 600, 190}, {255, 255, 255});
+  for (int i = 0; i < 5; ++i) b.label("Press the button below to check for updates now", 34, 60 + 36 * i, 16);
+  cv::Mat bgr;
+  cv::cvtColor(b.build().image.mat(), bgr, cv::COLOR_RGB2BGR);
+  EXPECT_EQ(platform::plan_text_bands(platform::prepare_page(bgr), 4).size(), 4u);
 }
 
 }  // namespace
