@@ -157,6 +157,10 @@ void ScreenTranslatorApp::_poll_ui_flags() {
 
 void ScreenTranslatorApp::_safe_overlay_hide() { view_->overlay().hide(); }
 
+void ScreenTranslatorApp::prepare_recognition() {
+  if (const auto& engine = recognizer_->_ocr_engine()) engine->warm_up();
+}
+
 bool ScreenTranslatorApp::over_own_window(int x, int y) const {
   return window_system_->owns_window_at(tk_display_, x, y);
 }

@@ -62,6 +62,7 @@ class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost, public Sc
   std::shared_ptr<HookLayer> interact_layer() const override { return view_->interact_layer(); }
   std::vector<std::shared_ptr<HookLayer>> range_mark_layers() const override;
   bool over_own_window(int x, int y) const override;
+  void prepare_recognition() override;
 
   void _poll_ui_flags();
   void _safe_overlay_hide();

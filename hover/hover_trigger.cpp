@@ -63,6 +63,7 @@ void HoverTrigger::_on_mouse_move(int x, int y) {
   _state.translate_queue.clear();
   _arm_settle(_config.get(cfg::SETTLE_TIME), {x, y});
   _state._pending_position.store(Point{x, y});
+  _host.prepare_recognition();
 }
 
 bool HoverTrigger::_counts(int x, int y) const {

@@ -38,6 +38,8 @@ class HoverTriggerHost {
   virtual std::vector<std::shared_ptr<HookLayer>> range_mark_layers() const = 0;
   // A window of this program lies under the screen point (settings window, mini bar, tip, popup, dialog, float).
   virtual bool over_own_window(int x, int y) const = 0;
+  // A rest may follow: recognition can get ready while the settle timer runs. Returns at once.
+  virtual void prepare_recognition() = 0;
 };
 
 // The timer must stop (its destructor waits for a running shot) before the trigger goes away.

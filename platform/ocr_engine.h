@@ -24,6 +24,8 @@ class OcrEngine {
   virtual ~OcrEngine() = default;
   // Safe from any thread: each engine runs one recognition at a time.
   virtual OcrOutput recognize(const cv::Mat& bgr) = 0;
+  // A recognition is likely soon: an engine that loads parts of itself on demand may start now. Returns at once.
+  virtual void warm_up() {}
   virtual std::string name() const = 0;     // the engine and its version
   virtual std::string runtime() const = 0;  // the recognition model it runs
 };

@@ -30,6 +30,8 @@ class TesseractPool : public OcrEngine {
   ~TesseractPool() override;
 
   OcrOutput recognize(const cv::Mat& bgr) override;
+  // Loads the instances that are not loaded; unused, they unload again after the idle time.
+  void warm_up() override { _wake_helpers(); }
   std::string name() const override { return TesseractReader::name(); }
   std::string runtime() const override { return TesseractReader::runtime(); }
   int size() const { return static_cast<int>(_threads.size()); }

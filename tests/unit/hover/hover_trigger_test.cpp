@@ -52,6 +52,7 @@ class RecordingHost : public HoverTriggerHost {
   std::shared_ptr<HookLayer> interact_layer() const override { return layer; }
   std::vector<std::shared_ptr<HookLayer>> range_mark_layers() const override { return marks; }
   bool over_own_window(int x, int y) const override { return own_window && own_window->contains(x, y); }
+  void prepare_recognition() override { ++prepared; }
   bool has_flag(const std::string& f) const { return std::find(flags.begin(), flags.end(), f) != flags.end(); }
 
   std::vector<std::string> flags;
@@ -59,6 +60,7 @@ class RecordingHost : public HoverTriggerHost {
   std::shared_ptr<HookLayer> layer;
   std::vector<std::shared_ptr<HookLayer>> marks;
   std::optional<BoxRect> own_window;
+  int prepared = 0;
 };
 
 class HoverTriggerTest : public ::testing::Test {
@@ -114,6 +116,7 @@ TEST_F(HoverTriggerTest, MoveCountsWhenEitherAxisPassesTheThresholdStrictly) {
     EXPECT_EQ(t.pending, c.counts);
     EXPECT_EQ(s._translate_cancel.load(), c.counts);
     EXPECT_EQ(s._pending_position.load(), c.counts ? std::optional<Point>(c.move) : std::nullopt);
+    EXPECT_EQ(h.prepared, c.counts ? 1 : 0) << "recognition gets ready while the settle timer runs";
     EXPECT_TRUE(h.has_flag("update_overlays"));
   }
 }
@@ -177,8 +180,10 @@ TEST_F(HoverTriggerTest, ProtectedResultWindowStaysUntilProtectionEnds) {
   EXPECT_FALSE(state._translate_cancel);
   EXPECT_FALSE(host.has_flag("hide_overlay"));
   EXPECT_EQ(state._pending_position.load(), (Point{1, 1}));
+  EXPECT_EQ(host.prepared, 0);
 
   move_at(13.0, 700, 700);
+  EXPECT_EQ(host.prepared, 1);
   EXPECT_TRUE(host.has_flag("hide_overlay"));
   EXPECT_EQ(layer->hides, 1);
   EXPECT_TRUE(state._translate_cancel);
@@ -344,6 +349,7 @@ TEST_F(HoverTriggerTest, HoverOffAsksToHideAVisibleInteractionLayer) {
   move_at(10.0, 150, 110);
   EXPECT_EQ(host.flags, (std::vector<std::string>{"hide_interact"}));
   EXPECT_FALSE(timer.pending);
+  EXPECT_EQ(host.prepared, 0) << "nothing gets ready while hover is off";
 }
 
 TEST_F(HoverTriggerTest, VisibleInteractionLayerTakesMovesInsideItsArea) {

@@ -109,6 +109,7 @@ class IdleHost : public HoverTriggerHost {
   std::shared_ptr<HookLayer> interact_layer() const override { return nullptr; }
   std::vector<std::shared_ptr<HookLayer>> range_mark_layers() const override { return {}; }
   bool over_own_window(int, int) const override { return false; }
+  void prepare_recognition() override {}
 };
 
 class NoTimer : public OneShotTimer {

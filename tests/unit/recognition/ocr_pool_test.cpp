@@ -170,13 +170,23 @@ TEST(OcrPool, ExtraEnginesLoadForWorkAndUnloadWhenIdle) {
   const auto scenes = test::benchmark_scenes();
   pool->recognize(rgb_to_bgr(scenes[0].image));
   EXPECT_EQ(thread_count(), before + 4);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (thread_count() > before + 1 && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(thread_count(), before + 1);
+  const auto unloads = [&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (thread_count() > before + 1 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return thread_count() == before + 1;
+  };
+  EXPECT_TRUE(unloads());
   // And they come back for the next picture.
   EXPECT_EQ(read_scene(pool, scenes[1]), read_scene(make_pool(1), scenes[1]));
   EXPECT_EQ(thread_count(), before + 4);
+  // Asked to get ready, they load without a picture, and go again when none comes.
+  EXPECT_TRUE(unloads());
+  pool->warm_up();
+  EXPECT_EQ(thread_count(), before + 4);
+  pool->warm_up();
+  EXPECT_EQ(thread_count(), before + 4) << "a second call starts no more";
+  EXPECT_TRUE(unloads());
 }
 
 }  // namespace
