@@ -15,6 +15,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "common/json_depth.h"
 #include "common/utf8.h"
 
 namespace qv {
@@ -272,26 +273,7 @@ void sync_folder(const std::filesystem::path& folder) {
 }
 
 // A settings file holds one flat object; deeper nesting than this is damage, refused before the parser sees it.
-constexpr int kMaxDepth = 32;
-
-int nesting_depth(const std::string& text) {
-  int depth = 0, deepest = 0;
-  bool in_string = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
+constexpr size_t kMaxDepth = 32;
 
 }  // namespace
 
@@ -420,7 +402,7 @@ bool Config::apply_file_text(const std::string& text) {
     damage = "文件以字节顺序标记开头";
   } else if (!utf8::valid(text)) {
     damage = "不是有效的 UTF-8";
-  } else if (nesting_depth(text) > kMaxDepth) {
+  } else if (json_nests_deeper_than(text, kMaxDepth)) {
     damage = "嵌套过深";
   } else {
     try {

@@ -11,25 +11,6 @@ constexpr size_t OUTLINE_KEYS = 16;
 
 }  // namespace
 
-bool json_nests_deeper_than(std::string_view text, size_t max_depth) {
-  size_t depth = 0;
-  bool in_string = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > max_depth) return true;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return false;
-}
-
 nlohmann::ordered_json parse_bounded_json(std::string_view text) {
   // The parser itself would accept any depth, and serialising or walking such a value recurses once per level.
   if (json_nests_deeper_than(text, MAX_JSON_DEPTH))

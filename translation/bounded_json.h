@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/json_depth.h"
+
 namespace qv {
 
 constexpr size_t MAX_JSON_DEPTH = 64;
 
-// True when arrays and objects nest deeper than `max_depth`. Brackets inside strings do not count.
-bool json_nests_deeper_than(std::string_view text, size_t max_depth);
 // Parses any JSON value nested at most MAX_JSON_DEPTH deep; throws ServiceError("JSONDecodeError") otherwise.
 nlohmann::ordered_json parse_bounded_json(std::string_view text);
 // A value fit for a one-line message: a string (its first 32 characters) or a number as written, otherwise the
