@@ -1,15 +1,18 @@
 #pragma once
 // HTTPS requests for the translation services. Certificates and host names are always verified against one CA
 // bundle, only https addresses are accepted and redirects are never followed. An answer body is kept only up to
-// MAX_BODY_BYTES: a larger one ends the transfer as it arrives. Every call opens its own connection, so one client
-// may be used from many threads at once.
+// MAX_BODY_BYTES: a larger one ends the transfer as it arrives. One client may be used from many threads at once;
+// it keeps the connections it opened for its later requests, so these skip the connect and the TLS handshake.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace qv {
+
+class EasyHandlePool;
 
 enum class HttpError { none, tls, timeout, connection, invalid, too_large, cancelled };
 
@@ -33,7 +36,7 @@ class HttpClient {
  public:
   // `ca_bundle`: a PEM file of trusted certificates; empty means the system's bundle.
   explicit HttpClient(std::string ca_bundle = {});
-  virtual ~HttpClient() = default;
+  virtual ~HttpClient();
 
   static constexpr size_t MAX_BODY_BYTES = 1u << 20;
 
@@ -50,6 +53,7 @@ class HttpClient {
  private:
   std::string _ca_bundle;
   bool _system_bundle;
+  std::unique_ptr<EasyHandlePool> _handles;
 };
 
 }  // namespace qv

@@ -7,13 +7,18 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/curl/easy_handle_pool.h"
+
 namespace qv {
 namespace {
 
-using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 std::once_flag global_init_once;
+
+// Enough for the hover worker, the eager translations and a popup or two at once; more at the same time get
+// handles of their own that are closed afterwards.
+constexpr size_t KEPT_HANDLES = 8;
 
 std::string system_bundle() {
   const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
@@ -184,11 +189,14 @@ const char* http_error_name(HttpError error) {
 HttpClient::HttpClient(std::string ca_bundle) : _ca_bundle(std::move(ca_bundle)), _system_bundle(_ca_bundle.empty()) {
   std::call_once(global_init_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   if (_system_bundle) _ca_bundle = system_bundle();
+  _handles = std::make_unique<EasyHandlePool>(KEPT_HANDLES);
 }
+
+HttpClient::~HttpClient() = default;
 
 HttpResponse HttpClient::post_form(const std::string& url, const HttpFields& fields, std::chrono::milliseconds timeout,
                                    const CancelCheck& cancelled) const {
-  CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
+  const auto curl = _handles->lend();
   if (!curl) return failed_handle();
   const std::string body = encode_fields(curl.get(), fields);
   return perform(curl.get(), {url, &body, "application/x-www-form-urlencoded; charset=utf-8", timeout, &cancelled},
@@ -197,14 +205,14 @@ HttpResponse HttpClient::post_form(const std::string& url, const HttpFields& fie
 
 HttpResponse HttpClient::post_json(const std::string& url, const std::string& json, std::chrono::milliseconds timeout,
                                    const CancelCheck& cancelled) const {
-  CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
+  const auto curl = _handles->lend();
   if (!curl) return failed_handle();
   return perform(curl.get(), {url, &json, "application/json", timeout, &cancelled}, _ca_bundle, _system_bundle);
 }
 
 HttpResponse HttpClient::get(const std::string& url, const HttpFields& query, std::chrono::milliseconds timeout,
                              const CancelCheck& cancelled) const {
-  CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
+  const auto curl = _handles->lend();
   if (!curl) return failed_handle();
   std::string full = url;
   if (!query.empty()) full += (full.find('?') == std::string::npos ? "?" : "&") + encode_fields(curl.get(), query);

@@ -1,10 +1,14 @@
-// The HTTPS client against a loopback server: verification, https only, no redirects, time-outs, threads.
+// The HTTPS client against a loopback server: verification, https only, no redirects, time-outs, threads, and
+// connections kept open between requests.
 #include "platform/http_client.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <iterator>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "tls_test_server.h"
@@ -15,6 +19,23 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// The client ports requests arrived from: one port per connection the server accepted.
+class Connections {
+ public:
+  void seen(const httplib::Request& req) {
+    const std::lock_guard lock(_mutex);
+    _ports.insert(req.remote_port);
+  }
+  size_t count() const {
+    const std::lock_guard lock(_mutex);
+    return _ports.size();
+  }
+
+ private:
+  mutable std::mutex _mutex;
+  std::set<int> _ports;
+};
+
 class Https : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -22,14 +43,18 @@ class Https : public ::testing::Test {
     fs::create_directories(_dir);
     _server = std::make_unique<TlsTestServer>(_dir);
     auto& routes = _server->routes();
+    // Left to its default, the server closes a connection after five requests.
+    routes.set_keep_alive_max_count(1000);
     routes.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
       ++_hits;
+      _connections.seen(req);
       std::string out = req.get_header_value("Content-Type") + "|";
       for (const auto& [k, v] : req.params) out += k + "=" + v + ";";
       res.set_content(out + "|" + req.body, "text/plain");
     });
     routes.Get("/echo", [this](const httplib::Request& req, httplib::Response& res) {
       ++_hits;
+      _connections.seen(req);
       std::string out;
       for (const auto& [k, v] : req.params) out += k + "=" + v + ";";
       res.set_content(out, "text/plain");
@@ -64,6 +89,7 @@ class Https : public ::testing::Test {
   fs::path _dir;
   std::unique_ptr<TlsTestServer> _server;
   std::atomic<int> _hits{0};
+  Connections _connections;
 };
 
 TEST_F(Https, SendsFormsJsonAndQueriesInUtf8) {
@@ -111,12 +137,16 @@ TEST_F(Https, FailuresAreToldApart) {
       {"slow answer", trusting, url("/slow"), 300ms, HttpError::timeout},
   };
   for (const auto& c : cases) {
+    // Good requests around each failure: a connection kept open to the same server must neither hide the failure
+    // nor be spoilt by it.
+    EXPECT_EQ(trusting.get(url("/echo"), {{"n", "before"}}, 5s).body, "n=before;") << c.name;
     const HttpResponse r = c.client.get(c.url, {}, c.timeout);
     EXPECT_EQ(r.error, c.error) << c.name << ": " << r.message;
     EXPECT_FALSE(r.message.empty()) << c.name;
     EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(trusting.get(url("/echo"), {{"n", "after"}}, 5s).body, "n=after;") << c.name;
   }
-  EXPECT_EQ(_hits, 0) << "nothing reached a handler";
+  EXPECT_EQ(_hits, 2 * static_cast<int>(std::size(cases))) << "only the good requests reached a handler";
   EXPECT_STREQ(http_error_name(HttpError::tls), "SSLError");
   EXPECT_STREQ(http_error_name(HttpError::timeout), "Timeout");
 }
@@ -151,6 +181,9 @@ TEST_F(Https, ACancelledRequestStopsWaiting) {
   const HttpResponse r = client.get(url("/slow"), {}, 5s, [&] { return cancel.load(); });
   canceller.join();
   EXPECT_EQ(r.error, HttpError::cancelled) << r.message;
+  // The next request through the same client has no cancel check: the finished one's must not be asked.
+  const HttpResponse next = client.get(url("/echo"), {{"n", "next"}}, 5s);
+  EXPECT_EQ(next.body, "n=next;") << next.message;
   EXPECT_STREQ(http_error_name(HttpError::cancelled), "Cancelled");
 }
 
@@ -175,6 +208,49 @@ TEST_F(Https, OneClientServesManyThreads) {
     });
   for (auto& th : threads) th.join();
   EXPECT_EQ(good, 40);
+  EXPECT_LE(_connections.count(), 8u) << "a connection per thread at most, kept for its next requests";
+}
+
+TEST_F(Https, SequentialRequestsTravelOverOneConnection) {
+  const HttpClient client(_server->ca_file().string());
+  for (const std::string n : {"1", "2", "3"}) {
+    EXPECT_EQ(client.post_form(url("/echo"), {{"n", n}}, 5s).body,
+              "application/x-www-form-urlencoded; charset=utf-8|n=" + n + ";|n=" + n);
+    EXPECT_EQ(client.post_json(url("/echo"), n, 5s).body, "application/json||" + n);
+    EXPECT_EQ(client.get(url("/echo"), {{"n", n}}, 5s).body, "n=" + n + ";");
+  }
+  EXPECT_EQ(_hits, 9);
+  EXPECT_EQ(_connections.count(), 1u);
+}
+
+TEST_F(Https, AConnectionTheServerClosedIsReplacedUnnoticed) {
+  const struct {
+    const char* name;
+    size_t requests_per_connection;
+    time_t idle_seconds;
+    std::chrono::milliseconds pause;
+  } cases[] = {
+      {"closes after every answer", 1, 5, 0ms},
+      {"drops idle connections", 1000, 1, 1500ms},
+  };
+  for (const auto& c : cases) {
+    TlsTestServer server(_dir, "closing-ca.pem");
+    Connections connections;
+    server.routes().set_keep_alive_max_count(c.requests_per_connection).set_keep_alive_timeout(c.idle_seconds);
+    server.routes().Post("/echo", [&](const httplib::Request& req, httplib::Response& res) {
+      connections.seen(req);
+      res.set_content(req.body, "text/plain");
+    });
+    server.start();
+    const HttpClient client(server.ca_file().string());
+    for (const char* n : {"first", "second"}) {
+      if (std::string(n) == "second") std::this_thread::sleep_for(c.pause);
+      const HttpResponse r = client.post_form(server.base_url() + "/echo", {{"n", n}}, 5s);
+      ASSERT_TRUE(r.answered()) << c.name << ", " << n << ": " << r.message;
+      EXPECT_EQ(r.body, std::string("n=") + n) << c.name;
+    }
+    EXPECT_EQ(connections.count(), 2u) << c.name << ": the server did not close the first connection";
+  }
 }
 
 }  // namespace
