@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/program_run.h"
 #include "tests/support/x11_probe.h"
 
 namespace {
@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using qv::test::ChildProcess;
 using qv::test::run_capture;
-const std::string kBin = QV_BINARY_DIR;
 
 struct Usage {
   long rss_kb = 0;
@@ -98,9 +97,7 @@ void drag(int x1, int y1, int x2, int y2) {
 
 std::unique_ptr<ChildProcess> text_window(const fs::path& home, int x, int y, const std::vector<std::string>& lines,
                                           const std::string& tag) {
-  std::vector<std::string> argv{kBin + "/tests/support/qv_text_window", std::to_string(x), std::to_string(y), "14"};
-  argv.insert(argv.end(), lines.begin(), lines.end());
-  auto w = std::make_unique<ChildProcess>(argv, std::map<std::string, std::string>{}, home / (tag + ".log"));
+  auto w = qv::test::start_text_window(x, y, lines, home / (tag + ".log"));
   if (!w->wait_for_output("ready", 10s)) return nullptr;
   return w;
 }
@@ -153,16 +150,10 @@ int main(int argc, char** argv) {
   const int warm_jobs = std::max(1, jobs / 5), warm_cycles = std::max(2, cycles / 4);
 
   const fs::path home = qv::test::make_temp_dir("soak");
-  std::ofstream(home / ".quorvantis_user_config.json")
-      << R"({"RANGE_INTERACT_MODE": "auto", "SHOW_STARTUP_TIP": false, "OVERLAY_PROTECT_SEC": 0.0})";
-  ChildProcess services({kBin + "/tests/services/translation/fake_translation_server", "--dir",
-                         (home / "services").string()},
-                        {}, home / "services.log");
-  if (!services.wait_for_output("FAKE_TRANSLATION_SERVER", 20s)) return 2;
-  std::smatch m;
-  const std::string line = services.output();
-  if (!std::regex_search(line, m, std::regex("port=(\\d+) ca=(\\S+)"))) return 2;
-  const std::string base = "https://127.0.0.1:" + m[1].str(), ca = m[2];
+  qv::test::write_settings(home,
+                           R"({"RANGE_INTERACT_MODE": "auto", "SHOW_STARTUP_TIP": false, "OVERLAY_PROTECT_SEC": 0.0})");
+  const qv::test::LoopbackServices services(home);
+  if (!services.ok()) return 2;
 
   const auto left = text_window(home, 60, 600, {"Save the current document before closing",
                                                 "Export the selected pages as a portable document"}, "left");
@@ -170,13 +161,8 @@ int main(int argc, char** argv) {
                                                   "Press the button below to check for updates now"}, "right");
   if (!left || !right) return 2;
 
-  ChildProcess app({kBin + "/bin/quorvantis"},
-                   {{"HOME", home.string()}, {"XDG_RUNTIME_DIR", home.string()}, {"QUORVANTIS_YOUDAO_URL", base},
-                    {"QUORVANTIS_PROXY_URL", base}, {"QUORVANTIS_MYMEMORY_URL", base}, {"QUORVANTIS_CA_BUNDLE", ca},
-                    {"QUORVANTIS_YOUDAO_APP_KEY", "qv-test-app-key"},
-                    {"QUORVANTIS_YOUDAO_APP_SECRET", "qv-test-app-secret"},
-                    {"QUORVANTIS_SECRETS_FILE", (home / "no-secrets").string()}},
-                   home / "app.log");
+  const auto started = qv::test::start_program(services.program_env(home), home / "app.log");
+  ChildProcess& app = *started;
   if (!app.wait_for_output("Alt+3 范围标记", 30s)) return 2;
   std::this_thread::sleep_for(1s);
   const Usage start = usage_of(app.pid());

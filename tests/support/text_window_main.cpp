@@ -4,22 +4,13 @@
 #include <iostream>
 #include <string>
 
-#include "tk/interp.h"
+#include "tests/support/test_window.h"
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::cerr << "usage: qv_text_window X Y FONT_SIZE LINE..." << std::endl;
-    return 2;
-  }
-  std::string error;
-  auto tk = qv::tk::Interp::create(argv[0], &error);
-  if (!tk) {
-    std::cerr << error << std::endl;
-    return 1;
-  }
+  int status = 0;
+  auto tk = qv::test::open_test_window(argc, argv, 4, "qv_text_window X Y FONT_SIZE LINE...", "#FFFFFF", status);
+  if (!tk) return status;
   using qv::tk::Arg;
-  tk->call({"wm", "overrideredirect", ".", 1});
-  tk->call({".", "configure", "-background", "#FFFFFF"});
   for (int i = 4; i < argc; ++i) {
     const std::string path = ".l" + std::to_string(i);
     tk->call({"label", path, "-text", argv[i], "-font", Arg{"DejaVu Sans", std::atoi(argv[3])}, "-foreground",
@@ -31,9 +22,5 @@ int main(int argc, char** argv) {
     return std::string();
   });
   tk->call({"bind", "all", "<ButtonPress-1>", Arg{click, "%X", "%Y"}});
-  tk->call({"wm", "geometry", ".", std::string("+") + argv[1] + "+" + argv[2]});
-  tk->call({"update"});
-  std::cout << "ready " << tk->call({"winfo", "width", "."}) << " " << tk->call({"winfo", "height", "."}) << std::endl;
-  tk->main_loop();
-  return 0;
+  return qv::test::run_test_window(*tk, std::string("+") + argv[1] + "+" + argv[2]);
 }

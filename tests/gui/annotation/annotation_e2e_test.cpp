@@ -5,17 +5,12 @@
 namespace qv::test {
 namespace {
 
-const std::vector<std::string> kLines = {"Open File", "Save the current document before closing",
-                                         "Export the selected pages as a portable document"};
 constexpr uint32_t kRed = 0xFF0000;
 
 class AnnotationSession : public HoverSession {
  protected:
   void drag(int x1, int y1, int x2, int y2) {
-    move(x1, y1);
-    run_capture({"xdotool", "mousedown", "1"});
-    for (int i = 1; i <= 5; ++i) move(x1 + (x2 - x1) * i / 5, y1 + (y2 - y1) * i / 5);
-    run_capture({"xdotool", "mouseup", "1"});
+    sweep(x1, y1, x2, y2);
     std::this_thread::sleep_for(200ms);
   }
   void click(int x, int y, int button = 1) {
@@ -31,11 +26,8 @@ class AnnotationSession : public HoverSession {
 };
 
 TEST_F(AnnotationSession, DrawUndoRedoTypeNumberAndSave) {
-  write_settings("\"SHOW_STARTUP_TIP\": false");
-  const TextWindow w = show_text_window(300, 300, kLines);
-  start_app();
-  key("alt+2");
-  std::this_thread::sleep_for(800ms);
+  const TextWindow w = start_over_lines("\"SHOW_STARTUP_TIP\": false", 300, 300);
+  key("alt+2", 800ms);
   const int fx = w.x - 8, fy = w.y - 8;
   drag(fx, fy, w.x + w.width + 8, w.y + w.height + 8);
   ASSERT_TRUE(probe_.wait_for_window("qv_annot_toolbar1", 3000)) << app_->output();

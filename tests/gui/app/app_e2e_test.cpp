@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/support/process.h"
+#include "tests/support/program_run.h"
 #include "tests/support/x11_probe.h"
 
 namespace qv::test {
@@ -20,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-const std::string kExe = std::string(QV_BINARY_DIR) + "/bin/quorvantis";
 
 class AppProcess : public ::testing::Test {
  protected:
@@ -31,12 +30,7 @@ class AppProcess : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(home_); }
 
-  std::unique_ptr<ChildProcess> start(const std::string& log) {
-    return std::make_unique<ChildProcess>(std::vector<std::string>{kExe},
-                                          std::map<std::string, std::string>{{"HOME", home_.string()},
-                                                                             {"XDG_RUNTIME_DIR", home_.string()}},
-                                          home_ / log);
-  }
+  std::unique_ptr<ChildProcess> start(const std::string& log) { return start_program(home_env(home_), home_ / log); }
   // Colour counts in the status line and on the switch of the main window.
   std::pair<int, int> status_and_switch(const WindowInfo& w, uint32_t colour) {
     const auto status = probe_.grab(w.x + 6, w.y + 40, 298, 30);
@@ -90,7 +84,7 @@ TEST_F(AppProcess, StartsOnceTogglesAndStopsCleanly) {
 
   first->signal(SIGINT);
   EXPECT_EQ(first->wait(10s), 0);
-  EXPECT_FALSE(fs::exists(home_ / ".quorvantis_user_config.json"));
+  EXPECT_FALSE(fs::exists(settings_file(home_)));
 }
 
 TEST_F(AppProcess, CloseButtonKeepsTheWindowWithoutTrayAndExitsInExitMode) {
@@ -105,7 +99,7 @@ TEST_F(AppProcess, CloseButtonKeepsTheWindowWithoutTrayAndExitsInExitMode) {
   app->signal(SIGTERM);
   EXPECT_EQ(app->wait(10s), 0);
 
-  std::ofstream(home_ / ".quorvantis_user_config.json") << R"({"CLOSE_BUTTON_ACTION": "exit"})";
+  write_settings(home_, R"({"CLOSE_BUTTON_ACTION": "exit"})");
   auto exiting = start("exit.log");
   main_window = probe_.wait_for_window("Quorvantis Translate", 15000);
   ASSERT_TRUE(main_window) << exiting->output();
@@ -120,31 +114,24 @@ namespace qv::test {
 namespace {
 
 TEST_F(AppProcess, SelfTestRunsBeforeTheGuardAgainstLoopbackServices) {
-  auto services = std::make_unique<ChildProcess>(
-      std::vector<std::string>{std::string(QV_BINARY_DIR) + "/tests/services/translation/fake_translation_server",
-                               "--dir", (home_ / "services").string()},
-      std::map<std::string, std::string>{}, home_ / "services.log");
-  ASSERT_TRUE(services->wait_for_output("FAKE_TRANSLATION_SERVER", 20s));
-  const std::string out = services->output();
-  const auto port = out.substr(out.find("port=") + 5, out.find(' ', out.find("port=")) - out.find("port=") - 5);
-  const auto ca = out.substr(out.find("ca=") + 3, out.find('\n', out.find("ca=")) - out.find("ca=") - 3);
-  const std::string base = "https://127.0.0.1:" + port;
-  const std::map<std::string, std::string> env{{"HOME", home_.string()},
-                                               {"XDG_RUNTIME_DIR", home_.string()},
-                                               {"QUORVANTIS_PROXY_URL", base},
-                                               {"QUORVANTIS_MYMEMORY_URL", base},
-                                               {"QUORVANTIS_CA_BUNDLE", ca},
-                                               {"QUORVANTIS_PROXY_CLIENT_ID", "qv-test-client"},
-                                               {"QUORVANTIS_PROXY_BOOTSTRAP_LABEL", "qv-test-label"},
-                                               {"QUORVANTIS_PROXY_DEFAULT_SALT", "20240101"}};
+  const LoopbackServices services(home_);
+  ASSERT_TRUE(services.ok()) << services.output();
+  // The proxy and MyMemory at the loopback services, with the proxy's test identity.
+  auto env = home_env(home_);
+  env.insert({{"QUORVANTIS_PROXY_URL", services.url()},
+              {"QUORVANTIS_MYMEMORY_URL", services.url()},
+              {"QUORVANTIS_CA_BUNDLE", services.ca()},
+              {"QUORVANTIS_PROXY_CLIENT_ID", "qv-test-client"},
+              {"QUORVANTIS_PROXY_BOOTSTRAP_LABEL", "qv-test-label"},
+              {"QUORVANTIS_PROXY_DEFAULT_SALT", "20240101"}});
 
   auto first = start("first.log");
   ASSERT_TRUE(probe_.wait_for_window("Quorvantis Translate", 15000));
   // A second start with the switch prints the whole self-test, then meets the single-instance box.
-  ChildProcess second({kExe, "--self-test"}, env, home_ / "self_test.log");
+  auto second = start_program(env, home_ / "self_test.log", {"--self-test"});
   auto box = probe_.wait_for_window("岚枢翻译", 30000);
-  ASSERT_TRUE(box) << second.output();
-  const std::string log = second.output();
+  ASSERT_TRUE(box) << second->output();
+  const std::string log = second->output();
   for (const char* line : {"[自检] Quorvantis 启动自检开始", " 存在=True", "[自检-2] ✅ ECS代理: 'hello' → '",
                            "[自检-3] ✅ Tesseract", ": 'Hello World'", "[自检-5] ✅ MyMemory: '",
                            "[自检-6] ✅ 管线: 'Artificial Intelligence' → '", "[自检-8] ✅ 屏幕捕获: 1280x800",
@@ -158,20 +145,18 @@ TEST_F(AppProcess, SelfTestRunsBeforeTheGuardAgainstLoopbackServices) {
     EXPECT_NE(log.find(heading), std::string::npos) << heading;
   run_capture({"xdotool", "mousemove", std::to_string(box->x + box->width / 2), std::to_string(box->y + 5)});
   run_capture({"xdotool", "key", "Return"});
-  EXPECT_EQ(second.wait(10s), 0);
+  EXPECT_EQ(second->wait(10s), 0);
 
   // Without a proxy address the proxy steps fail with their lines, and the self-test goes on.
-  ChildProcess offline({kExe, "--self-test"},
-                       {{"HOME", home_.string()},
-                        {"XDG_RUNTIME_DIR", home_.string()},
-                        {"QUORVANTIS_MYMEMORY_URL", "https://127.0.0.1:1"}},
-                       home_ / "offline.log");
+  auto offline_env = home_env(home_);
+  offline_env["QUORVANTIS_MYMEMORY_URL"] = "https://127.0.0.1:1";
+  auto offline = start_program(offline_env, home_ / "offline.log", {"--self-test"});
   ASSERT_TRUE(probe_.wait_for_window("岚枢翻译", 30000));
   run_capture({"xdotool", "key", "Return"});
-  EXPECT_EQ(offline.wait(10s), 0);
-  EXPECT_NE(offline.output().find("[自检-2] ❌ ECS代理异常: "), std::string::npos) << offline.output();
-  EXPECT_NE(offline.output().find("[自检-5] ❌ MyMemory异常: "), std::string::npos) << offline.output();
-  EXPECT_NE(offline.output().find("[自检] 启动自检完成"), std::string::npos);
+  EXPECT_EQ(offline->wait(10s), 0);
+  EXPECT_NE(offline->output().find("[自检-2] ❌ ECS代理异常: "), std::string::npos) << offline->output();
+  EXPECT_NE(offline->output().find("[自检-5] ❌ MyMemory异常: "), std::string::npos) << offline->output();
+  EXPECT_NE(offline->output().find("[自检] 启动自检完成"), std::string::npos);
 
   // A killed instance leaves no stale lock behind.
   first->signal(SIGKILL);
@@ -187,12 +172,13 @@ namespace qv::test {
 namespace {
 
 TEST_F(AppProcess, MissingDisplayEndsWithStatusOneAndANotice) {
-  ChildProcess app({kExe}, {{"HOME", home_.string()}, {"XDG_RUNTIME_DIR", home_.string()}, {"DISPLAY", ":999"}},
-                   home_ / "nodisplay.log");
-  EXPECT_EQ(app.wait(10s), 1);
-  const std::string out = app.output();
+  auto env = home_env(home_);
+  env["DISPLAY"] = ":999";
+  auto app = start_program(env, home_ / "nodisplay.log");
+  EXPECT_EQ(app->wait(10s), 1);
+  const std::string out = app->output();
   EXPECT_EQ(out.rfind(std::string(60, '=') + "\n缺少依赖库，请先安装：\n", 0), 0u) << out;
-  EXPECT_FALSE(fs::exists(home_ / ".quorvantis_user_config.json"));
+  EXPECT_FALSE(fs::exists(settings_file(home_)));
 }
 
 }  // namespace
@@ -227,7 +213,7 @@ TEST_F(AppProcess, InterruptsBeforeTheApplicationExistsEndTheStartQuietly) {
   const SilentPort stalled;
   struct Case {
     const char* name;
-    std::vector<std::string> args;
+    std::vector<std::string> args;  // after the program's path
     std::map<std::string, std::string> env;
     std::string reached;  // the console line that shows the start is stuck where the case wants it
     int signal;
@@ -239,25 +225,24 @@ TEST_F(AppProcess, InterruptsBeforeTheApplicationExistsEndTheStartQuietly) {
   const std::string proxy = "https://127.0.0.1:" + std::to_string(stalled.port());
   const Case cases[] = {
       {"self-test waiting on a stalled proxy",
-       {kExe, "--self-test"},
+       {"--self-test"},
        {{"QUORVANTIS_PROXY_URL", proxy}, {"QUORVANTIS_PROXY_CLIENT_ID", "qv-test-client"}},
        "[自检-2] libcurl + ECS翻译代理\n",
        SIGINT},
-      {"construction waiting on the OCR models", {kExe}, {{"TESSDATA_PREFIX", tessdata.string()}}, "[翻译] ", SIGINT},
-      {"construction, terminated", {kExe}, {{"TESSDATA_PREFIX", tessdata.string()}}, "[翻译] ", SIGTERM},
+      {"construction waiting on the OCR models", {}, {{"TESSDATA_PREFIX", tessdata.string()}}, "[翻译] ", SIGINT},
+      {"construction, terminated", {}, {{"TESSDATA_PREFIX", tessdata.string()}}, "[翻译] ", SIGTERM},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto env = c.env;
-    env["HOME"] = home_.string();
-    env["XDG_RUNTIME_DIR"] = home_.string();
-    ChildProcess app(c.args, env, home_ / "interrupted.log");
-    ASSERT_TRUE(app.wait_for_output(c.reached, 30s)) << app.output();
+    env.merge(home_env(home_));
+    auto app = start_program(env, home_ / "interrupted.log", c.args);
+    ASSERT_TRUE(app->wait_for_output(c.reached, 30s)) << app->output();
     std::this_thread::sleep_for(300ms);
-    const std::string before = app.output();
-    app.signal(c.signal);
-    EXPECT_EQ(app.wait(5s), 0) << "a stuck start still ends at once";
-    EXPECT_EQ(app.output(), before) << "quietly";
+    const std::string before = app->output();
+    app->signal(c.signal);
+    EXPECT_EQ(app->wait(5s), 0) << "a stuck start still ends at once";
+    EXPECT_EQ(app->output(), before) << "quietly";
     EXPECT_EQ(before.find("岚枢翻译 Quorvantis Translate 3.7.0"), std::string::npos);
   }
   EXPECT_TRUE(probe_.mapped_top_level_names().empty());

@@ -5,18 +5,10 @@
 namespace qv::test {
 namespace {
 
-const std::vector<std::string> kLines = {"Open File", "Save the current document before closing",
-                                         "Export the selected pages as a portable document"};
-
 class SettingsFileSession : public HoverSession {
  protected:
-  void drag_over(const TextWindow& w) {
-    move(w.x - 8, w.y - 8);
-    run_capture({"xdotool", "mousedown", "1"});
-    for (int i = 1; i <= 5; ++i) move(w.x - 8 + (w.width + 16) * i / 5, w.y - 8 + (w.height + 16) * i / 5);
-    run_capture({"xdotool", "mouseup", "1"});
-  }
-  fs::path settings() const { return home_ / ".quorvantis_user_config.json"; }
+  void drag_over(const TextWindow& w) { sweep(w.x - 8, w.y - 8, w.x + w.width + 8, w.y + w.height + 8); }
+  fs::path settings() const { return settings_file(home_); }
 };
 
 TEST_F(SettingsFileSession, OddValuesInEveryNumberAndHotkeyFallBackAndEveryPathStillWorks) {
@@ -47,9 +39,7 @@ TEST_F(SettingsFileSession, OddValuesInEveryNumberAndHotkeyFallBackAndEveryPathS
   };
   std::string members = "\"SHOW_STARTUP_TIP\": false";
   for (const auto& [key, value] : odd) members += ", \"" + key + "\": " + value;
-  write_settings(members);
-  const TextWindow w = show_text_window(360, 340, kLines);
-  start_app();
+  const TextWindow w = start_over_lines(members);
 
   const std::string start = app_->output();
   for (const auto& [key, value] : odd) {
@@ -60,23 +50,20 @@ TEST_F(SettingsFileSession, OddValuesInEveryNumberAndHotkeyFallBackAndEveryPathS
   EXPECT_LT(start.size(), 20000u) << "no odd value is echoed";
 
   // Hover translation, switched on by the built-in Alt+1 the odd HOTKEY_TOGGLE fell back to.
-  key("alt+1");
-  std::this_thread::sleep_for(300ms);
+  key("alt+1", 300ms);
   move(w.x + 40, w.line_y(1));
   ASSERT_TRUE(wait_output_count("[范围模式] OCR有效", 1, 30s)) << app_->output();
   key("alt+1");
 
   // Alt+2: a dragged region becomes a float, which Esc closes.
-  key("alt+2");
-  std::this_thread::sleep_for(800ms);
+  key("alt+2", 800ms);
   drag_over(w);
   EXPECT_TRUE(probe_.wait_for_window("qv_annot_toolbar1", 5000)) << app_->output();
   key("Escape");
   std::this_thread::sleep_for(500ms);
 
   // Alt+3: range mark recognises the region's lines.
-  key("alt+3");
-  std::this_thread::sleep_for(800ms);
+  key("alt+3", 800ms);
   drag_over(w);
   EXPECT_TRUE(wait_output_count("[范围标记] OCR有效", 1, 30s)) << app_->output();
 

@@ -1,10 +1,8 @@
 // A busy screen for the hover benchmark: a dense settings page in small interface type beside a terminal page,
 // filling a 720 x 340 window. Usage: qv_busy_window X Y; prints "ready W H" once shown.
-#include <cstdlib>
-#include <iostream>
 #include <string>
 
-#include "tk/interp.h"
+#include "tests/support/test_window.h"
 
 namespace {
 
@@ -40,19 +38,11 @@ const char* const kTerminal[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: qv_busy_window X Y" << std::endl;
-    return 2;
-  }
-  std::string error;
-  auto tk = qv::tk::Interp::create(argv[0], &error);
-  if (!tk) {
-    std::cerr << error << std::endl;
-    return 1;
-  }
+  int status = 0;
+  auto tk = qv::test::open_test_window(argc, argv, 2, "qv_busy_window X Y", "#F2F2F2", status);
+  if (!tk) return status;
   using qv::tk::Arg;
-  tk->call({"wm", "overrideredirect", ".", 1});
-  tk->call({".", "configure", "-background", "#F2F2F2", "-width", 720, "-height", 340});
+  tk->call({".", "configure", "-width", 720, "-height", 340});
   tk->call({"frame", ".ui", "-background", "#F2F2F2"});
   tk->call({"place", ".ui", "-x", 0, "-y", 0, "-width", 360, "-height", 340});
   int row = 0;
@@ -69,9 +59,5 @@ int main(int argc, char** argv) {
             "#1E1E1E", "-borderwidth", 0, "-highlightthickness", 0, "-padx", 6, "-pady", 4});
   for (const char* line : kTerminal) tk->call({".term", "insert", "end", std::string(line) + "\n"});
   tk->call({"place", ".term", "-x", 360, "-y", 0, "-width", 360, "-height", 340});
-  tk->call({"wm", "geometry", ".", std::string("720x340+") + argv[1] + "+" + argv[2]});
-  tk->call({"update"});
-  std::cout << "ready " << tk->call({"winfo", "width", "."}) << " " << tk->call({"winfo", "height", "."}) << std::endl;
-  tk->main_loop();
-  return 0;
+  return qv::test::run_test_window(*tk, std::string("720x340+") + argv[1] + "+" + argv[2]);
 }

@@ -10,6 +10,7 @@
 #include "recognition/recognizer.h"
 #include "settings/config.h"
 #include "tests/support/process.h"
+#include "tests/support/program_run.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -362,25 +363,10 @@ IdleCost idle_cost(Session& s, pid_t pid, std::chrono::seconds over) {
   return {rss_mb(pid), 100.0 * (cpu_seconds(pid) - cpu0) / (ms(t0, Clock::now()) / 1000.0)};
 }
 
-struct Programs {
-  fs::path home;
-  std::string base, ca;
-};
-
-std::unique_ptr<ChildProcess> start_app(const Programs& p, const std::string& settings, const fs::path& log) {
-  std::ofstream(p.home / ".quorvantis_user_config.json") << settings;
-  return std::make_unique<ChildProcess>(
-      std::vector<std::string>{kBin + "/bin/quorvantis"},
-      std::map<std::string, std::string>{{"HOME", p.home.string()},
-                                         {"XDG_RUNTIME_DIR", p.home.string()},
-                                         {"QUORVANTIS_YOUDAO_URL", p.base},
-                                         {"QUORVANTIS_PROXY_URL", p.base},
-                                         {"QUORVANTIS_MYMEMORY_URL", p.base},
-                                         {"QUORVANTIS_CA_BUNDLE", p.ca},
-                                         {"QUORVANTIS_YOUDAO_APP_KEY", "qv-test-app-key"},
-                                         {"QUORVANTIS_YOUDAO_APP_SECRET", "qv-test-app-secret"},
-                                         {"QUORVANTIS_SECRETS_FILE", (p.home / "no-secrets").string()}},
-      log);
+std::unique_ptr<ChildProcess> start_app(const qv::test::LoopbackServices& services, const fs::path& home,
+                                        const std::string& settings, const fs::path& log) {
+  qv::test::write_settings(home, settings);
+  return qv::test::start_program(services.program_env(home), log);
 }
 
 // Start to the main window mapped, in ms.
@@ -531,29 +517,22 @@ std::vector<qv::Point> rest_points(int x0, int y0, int dx, int dy, int nx, int n
 
 int main() {
   const fs::path home = qv::test::make_temp_dir("hover_bench");
-  ChildProcess services({kBin + "/tests/services/translation/fake_translation_server", "--dir",
-                         (home / "services").string()},
-                        {}, home / "services.log");
-  if (!services.wait_for_output("FAKE_TRANSLATION_SERVER", 20s)) return 1;
-  std::smatch m;
-  const std::string line = services.output();
-  std::regex_search(line, m, std::regex("port=(\\d+) ca=(\\S+)"));
-  const Programs programs{home, "https://127.0.0.1:" + m[1].str(), m[2]};
+  const qv::test::LoopbackServices services(home);
+  if (!services.ok()) return 1;
 
-  std::vector<std::string> text{kBin + "/tests/support/qv_text_window", "300", "250", "14"};
-  for (const char* l : {"File Edit View Insert Format Tools Table Window Help",
-                        "Save the current document before closing the window",
-                        "Export the selected pages as a portable document file",
-                        "Recent documents are listed in the order you opened them",
-                        "Press the button below to check for updates now"})
-    text.emplace_back(l);
-  ChildProcess window(text, {}, home / "window.log");
-  if (!window.wait_for_output("ready", 10s)) return 1;
+  const auto window = qv::test::start_text_window(300, 250,
+                                                  {"File Edit View Insert Format Tools Table Window Help",
+                                                   "Save the current document before closing the window",
+                                                   "Export the selected pages as a portable document file",
+                                                   "Recent documents are listed in the order you opened them",
+                                                   "Press the button below to check for updates now"},
+                                                  home / "window.log");
+  if (!window->wait_for_output("ready", 10s)) return 1;
   // The busy screen lies where the lower five-line grabs reach: it is shown only for its own rests.
   auto show_busy = [&] {
-    auto busy = std::make_unique<ChildProcess>(std::vector<std::string>{kBin + "/tests/gui/hover/qv_busy_window", "0",
-                                                                        "440"},
-                                               std::map<std::string, std::string>{}, home / "busy.log");
+    auto busy = std::make_unique<ChildProcess>(
+        std::vector<std::string>{qv::test::built("tests/gui/hover/qv_busy_window"), "0", "440"},
+        std::map<std::string, std::string>{}, home / "busy.log");
     return busy->wait_for_output("ready", 10s) ? std::move(busy) : nullptr;
   };
 
@@ -567,7 +546,7 @@ int main() {
   Session s{console, x};
   size_t map0 = x.size();
   auto started = Clock::now();
-  auto app = start_app(programs, R"({"RANGE_INTERACT_MODE": "auto", "SHOW_STARTUP_TIP": false,
+  auto app = start_app(services, home, R"({"RANGE_INTERACT_MODE": "auto", "SHOW_STARTUP_TIP": false,
                                     "OVERLAY_PROTECT_SEC": 0.0})",
                        home / "app.log");
   const double startup = wait_main_window(s, map0, started);
@@ -598,7 +577,7 @@ int main() {
   Session s2{console2, x};
   map0 = x.size();
   started = Clock::now();
-  app = start_app(programs, R"({"RANGE_INTERACT_MODE": "highlight", "SHOW_STARTUP_TIP": false,
+  app = start_app(services, home, R"({"RANGE_INTERACT_MODE": "highlight", "SHOW_STARTUP_TIP": false,
                                 "OVERLAY_PROTECT_SEC": 0.0})",
                   home / "app2.log");
   const double startup2 = wait_main_window(s2, map0, started);

@@ -9,17 +9,11 @@ constexpr uint32_t kTooltipRed = 0xE53935, kWhite = 0xFFFFFF, kKey = 0x010101;
 // The stippled fill of a line mark, before and after its translation arrived.
 int marks(const std::vector<uint32_t>& px) { return XProbe::count_colour(px, 0xE8F0FE) + XProbe::count_colour(px, 0xD4E6FC); }
 
-const std::vector<std::string> kLines = {"Open File", "Save the current document before closing",
-                                         "Export the selected pages as a portable document"};
-
 int reds(const std::vector<uint32_t>& px) { return XProbe::count_near(px, kTooltipRed, 40); }
 
 TEST_F(HoverSession, AutoModeShowsTranslationsBesideTheLines) {
-  write_settings("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
-  const TextWindow w = show_text_window(360, 340, kLines);
-  start_app();
-  key("alt+1");
-  std::this_thread::sleep_for(300ms);
+  const TextWindow w = start_over_lines("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
+  key("alt+1", 300ms);
   move(w.x + 40, w.line_y(0));
   ASSERT_TRUE(wait_output_count("[范围模式] 翻译完成", 1, 20s)) << app_->output();
 
@@ -39,11 +33,8 @@ TEST_F(HoverSession, AutoModeShowsTranslationsBesideTheLines) {
 }
 
 TEST_F(HoverSession, HighlightModeMarksLinesAndShowsTranslationOnHover) {
-  write_settings("\"RANGE_INTERACT_MODE\": \"highlight\", \"SHOW_STARTUP_TIP\": false");
-  const TextWindow w = show_text_window(360, 340, kLines);
-  start_app();
-  key("alt+1");
-  std::this_thread::sleep_for(300ms);
+  const TextWindow w = start_over_lines("\"RANGE_INTERACT_MODE\": \"highlight\", \"SHOW_STARTUP_TIP\": false");
+  key("alt+1", 300ms);
   move(w.x + 40, w.line_y(1));
   ASSERT_TRUE(wait_output_count("[范围模式] OCR有效", 1, 20s)) << app_->output();
 
@@ -66,8 +57,7 @@ TEST_F(HoverSession, HighlightModeMarksLinesAndShowsTranslationOnHover) {
   move(40, 760);
   EXPECT_TRUE(wait_pixels(w.x, w.y, w.width, w.height,
                           [](const auto& p) { return marks(p) == 0; }, 5s));
-  key("alt+1");
-  std::this_thread::sleep_for(500ms);
+  key("alt+1", 500ms);
   const auto after = probe_.grab(w.x - 20, w.y - 20, 900, w.height + 40);
   EXPECT_EQ(marks(after), 0);
   EXPECT_EQ(XProbe::count_near(after, kTooltipRed, 40), 0);
@@ -76,11 +66,8 @@ TEST_F(HoverSession, HighlightModeMarksLinesAndShowsTranslationOnHover) {
 // Alt+3 dragged well around the lines: the pointer travels inside the drawn region towards the text without
 // losing the marks, and the line it reaches shows its translation.
 TEST_F(HoverSession, RangeMarkDrawnGenerouslyTranslatesTheLineThePointerReaches) {
-  write_settings("\"SHOW_STARTUP_TIP\": false");
-  const TextWindow w = show_text_window(360, 340, kLines);
-  start_app();
-  key("alt+3");
-  std::this_thread::sleep_for(800ms);
+  const TextWindow w = start_over_lines("\"SHOW_STARTUP_TIP\": false");
+  key("alt+3", 800ms);
   const Point release{w.x + w.width + 120, w.y + w.height + 90};
   drag({w.x - 60, w.y - 50}, release);
   ASSERT_TRUE(wait_output_count("[范围标记] OCR有效", 1, 20s)) << app_->output();
@@ -99,13 +86,9 @@ TEST_F(HoverSession, RangeMarkDrawnGenerouslyTranslatesTheLineThePointerReaches)
 
 // Hover on, a selection held open with the button down: the frozen screen is never recognised.
 TEST_F(HoverSession, HeldSelectionStartsNoHoverJob) {
-  write_settings("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
-  const TextWindow w = show_text_window(360, 340, kLines);
-  start_app();
-  key("alt+1");
-  std::this_thread::sleep_for(300ms);
-  key("alt+2");
-  std::this_thread::sleep_for(800ms);
+  const TextWindow w = start_over_lines("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
+  key("alt+1", 300ms);
+  key("alt+2", 800ms);
   move(w.x - 20, w.y - 20);
   run_capture({"xdotool", "mousedown", "1"});
   travel({w.x - 20, w.y - 20}, {w.x + 200, w.line_y(1)}, 4);
@@ -128,11 +111,8 @@ TEST_F(HoverSession, OffAndOnDuringAJobLeavesNothingStaleAndTheRestIsServedAgain
     slow += std::string(i ? "," : "") +
             "{\"delay_ms\": 1200, \"body\": {\"errorCode\": \"0\", \"translation\": [\"译文\"]}}";
   start_services(slow + "]}");
-  write_settings("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
-  const TextWindow w = show_text_window(360, 340, kLines);
-  start_app();
-  key("alt+1");
-  std::this_thread::sleep_for(300ms);
+  const TextWindow w = start_over_lines("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
+  key("alt+1", 300ms);
   const Point rest{w.x + 40, w.line_y(1)};
   move(rest.x, rest.y);
   ASSERT_TRUE(wait_output_count("[范围模式] OCR有效", 1, 20s)) << app_->output();
@@ -159,13 +139,10 @@ TEST_F(HoverSession, OffAndOnDuringAJobLeavesNothingStaleAndTheRestIsServedAgain
 
 // The settings window and the mini bar are the program's own: a rest over them is never translated.
 TEST_F(HoverSession, RestOverTheSettingsWindowOrTheMiniBarStartsNoJob) {
-  write_settings("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
-  const TextWindow w = show_text_window(700, 620, kLines);
-  start_app();
+  const TextWindow w = start_over_lines("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false", 700, 620);
   const auto main = probe_.wait_for_window("Quorvantis Translate", 5000);
   ASSERT_TRUE(main);
-  key("alt+1");
-  std::this_thread::sleep_for(300ms);
+  key("alt+1", 300ms);
 
   move(main->x + main->width - 23, main->y + main->height - 17);  // the gear
   run_capture({"xdotool", "click", "1"});

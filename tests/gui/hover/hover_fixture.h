@@ -10,6 +10,7 @@
 
 #include "common/geometry.h"
 #include "tests/support/process.h"
+#include "tests/support/program_run.h"
 #include "tests/support/x11_probe.h"
 
 namespace qv::test {
@@ -17,7 +18,9 @@ namespace qv::test {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-inline const std::string kBin = QV_BINARY_DIR;
+// The lines of the stand-in window most sessions read.
+inline const std::vector<std::string> kEnglishLines = {"Open File", "Save the current document before closing",
+                                                       "Export the selected pages as a portable document"};
 
 struct TextWindow {
   int x = 0, y = 0, width = 0, height = 0;
@@ -38,19 +41,8 @@ class HoverSession : public ::testing::Test {
   // second call replaces the running ones. Call before start_app.
   void start_services(const std::string& script = "") {
     services_.reset();
-    std::vector<std::string> argv{kBin + "/tests/services/translation/fake_translation_server", "--dir",
-                                  (home_ / "services").string()};
-    if (!script.empty()) {
-      std::ofstream(home_ / "script.json") << script;
-      argv.insert(argv.end(), {"--script", (home_ / "script.json").string()});
-    }
-    services_ = std::make_unique<ChildProcess>(argv, std::map<std::string, std::string>{}, home_ / "services.log");
-    ASSERT_TRUE(services_->wait_for_output("FAKE_TRANSLATION_SERVER", 20s)) << services_->output();
-    std::smatch m;
-    const std::string line = services_->output();
-    ASSERT_TRUE(std::regex_search(line, m, std::regex("port=(\\d+) ca=(\\S+)")));
-    port_ = m[1];
-    ca_ = m[2];
+    services_ = std::make_unique<LoopbackServices>(home_, script);
+    ASSERT_TRUE(services_->ok()) << services_->output();
   }
   void TearDown() override {
     app_.reset();
@@ -60,14 +52,10 @@ class HoverSession : public ::testing::Test {
   }
 
   // A settings file with the given members, as a user would leave it.
-  void write_settings(const std::string& members) {
-    std::ofstream(home_ / ".quorvantis_user_config.json") << "{" << members << "}";
-  }
+  void write_settings(const std::string& members) { test::write_settings(home_, "{" + members + "}"); }
 
   TextWindow show_text_window(int x, int y, const std::vector<std::string>& lines) {
-    std::vector<std::string> argv{kBin + "/tests/support/qv_text_window", std::to_string(x), std::to_string(y), "14"};
-    argv.insert(argv.end(), lines.begin(), lines.end());
-    window_ = std::make_unique<ChildProcess>(argv, std::map<std::string, std::string>{}, home_ / "window.log");
+    window_ = start_text_window(x, y, lines, home_ / "window.log");
     EXPECT_TRUE(window_->wait_for_output("ready", 10s));
     std::smatch m;
     const std::string out = window_->output();
@@ -78,23 +66,23 @@ class HoverSession : public ::testing::Test {
   }
 
   void start_app() {
-    const std::string base = "https://127.0.0.1:" + port_;
-    app_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{kBin + "/bin/quorvantis"},
-        std::map<std::string, std::string>{{"HOME", home_.string()},
-                                           {"XDG_RUNTIME_DIR", home_.string()},
-                                           {"QUORVANTIS_YOUDAO_URL", base},
-                                           {"QUORVANTIS_PROXY_URL", base},
-                                           {"QUORVANTIS_MYMEMORY_URL", base},
-                                           {"QUORVANTIS_CA_BUNDLE", ca_},
-                                           {"QUORVANTIS_YOUDAO_APP_KEY", "qv-test-app-key"},
-                                           {"QUORVANTIS_YOUDAO_APP_SECRET", "qv-test-app-secret"},
-                                           {"QUORVANTIS_SECRETS_FILE", (home_ / "no-secrets").string()}},
-        home_ / "app.log");
+    app_ = start_program(services_->program_env(home_), home_ / "app.log");
     ASSERT_TRUE(probe_.wait_for_window("Quorvantis Translate", 20000)) << app_->output();
+  }
+  // The common start: settings with `members`, the English lines at x, y, then the program.
+  TextWindow start_over_lines(const std::string& members, int x = 360, int y = 340) {
+    write_settings(members);
+    const TextWindow w = show_text_window(x, y, kEnglishLines);
+    start_app();
+    return w;
   }
 
   void key(const std::string& k) { run_capture({"xdotool", "key", k}); }
+  // A hotkey, then the time what it switches on or off takes to settle.
+  void key(const std::string& k, std::chrono::milliseconds settle) {
+    key(k);
+    std::this_thread::sleep_for(settle);
+  }
   void move(int x, int y) { run_capture({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}); }
   // A pointer travelling in `steps` moves, each one seen by the hook (it skips moves under 50 ms apart).
   void travel(Point from, Point to, int steps) {
@@ -107,6 +95,13 @@ class HoverSession : public ::testing::Test {
     move(from.x, from.y);
     run_capture({"xdotool", "mousedown", "1"});
     travel(from, to, 6);
+    run_capture({"xdotool", "mouseup", "1"});
+  }
+  // A quick drag in five moves, as a hand pulls out a selection.
+  void sweep(int x1, int y1, int x2, int y2) {
+    move(x1, y1);
+    run_capture({"xdotool", "mousedown", "1"});
+    for (int i = 1; i <= 5; ++i) move(x1 + (x2 - x1) * i / 5, y1 + (y2 - y1) * i / 5);
     run_capture({"xdotool", "mouseup", "1"});
   }
   size_t output_count(const std::string& text) const {
@@ -139,8 +134,8 @@ class HoverSession : public ::testing::Test {
 
   fs::path home_;
   XProbe probe_;
-  std::string port_, ca_;
-  std::unique_ptr<ChildProcess> services_, window_, app_;
+  std::unique_ptr<LoopbackServices> services_;
+  std::unique_ptr<ChildProcess> window_, app_;
 };
 
 }  // namespace qv::test

@@ -4,36 +4,22 @@
 namespace qv::test {
 namespace {
 
-const std::vector<std::string> kLines = {"Open File", "Save the current document before closing",
-                                         "Export the selected pages as a portable document"};
-
 int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
   int n = 0;
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
   return n;
 }
 
-class ScreenshotSession : public HoverSession {
- protected:
-  void drag(int x1, int y1, int x2, int y2) {
-    move(x1, y1);
-    run_capture({"xdotool", "mousedown", "1"});
-    for (int i = 1; i <= 5; ++i) move(x1 + (x2 - x1) * i / 5, y1 + (y2 - y1) * i / 5);
-    run_capture({"xdotool", "mouseup", "1"});
-  }
-};
+class ScreenshotSession : public HoverSession {};
 
 TEST_F(ScreenshotSession, DraggedRegionBecomesAFloatThatTranslatesAndCloses) {
-  write_settings("\"SHOW_STARTUP_TIP\": false");
-  const TextWindow w = show_text_window(360, 340, kLines);
-  start_app();
+  const TextWindow w = start_over_lines("\"SHOW_STARTUP_TIP\": false");
   const auto before = probe_.grab(w.x, w.y, w.width, w.height);
 
-  key("alt+2");
-  std::this_thread::sleep_for(800ms);
+  key("alt+2", 800ms);
   EXPECT_GT(differing(before, probe_.grab(w.x, w.y, w.width, w.height)), w.width * w.height / 2)
       << "the frozen screen is shown dimmed";
-  drag(w.x - 8, w.y - 8, w.x + w.width + 8, w.y + w.height + 8);
+  sweep(w.x - 8, w.y - 8, w.x + w.width + 8, w.y + w.height + 8);
   std::this_thread::sleep_for(800ms);
   // The float comes with the shared annotation toolbar under it.
   EXPECT_TRUE(probe_.wait_for_window("qv_annot_toolbar1", 3000));
@@ -53,12 +39,9 @@ TEST_F(ScreenshotSession, DraggedRegionBecomesAFloatThatTranslatesAndCloses) {
 }
 
 TEST_F(ScreenshotSession, RangeMarkMarksTheRegionsLines) {
-  write_settings("\"SHOW_STARTUP_TIP\": false");
-  const TextWindow w = show_text_window(360, 340, kLines);
-  start_app();
-  key("alt+3");
-  std::this_thread::sleep_for(800ms);
-  drag(w.x - 8, w.y - 8, w.x + w.width + 8, w.y + w.height + 8);
+  const TextWindow w = start_over_lines("\"SHOW_STARTUP_TIP\": false");
+  key("alt+3", 800ms);
+  sweep(w.x - 8, w.y - 8, w.x + w.width + 8, w.y + w.height + 8);
   ASSERT_TRUE(wait_output_count("[范围标记] OCR有效", 1, 20s)) << app_->output();
   auto marks = [](const std::vector<uint32_t>& px) {
     return XProbe::count_colour(px, 0xE8F0FE) + XProbe::count_colour(px, 0xD4E6FC);
