@@ -1,79 +1,20 @@
 // Range mark in-process on Xvfb: real Tesseract on a rendered region, the loopback translation service, and the
 // layer it leaves over the region.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
-#include <thread>
-
-#include "fake_translation_server.h"
 #include "screenshot/range_mark.h"
-#include "tests/support/process.h"
+#include "screenshot_fixture.h"
 #include "tests/unit/recognition/scenes.h"
-#include "translation/clean_display.h"
 
 namespace qv {
 namespace {
 
-class MarkHost : public ScreenshotHost {
- public:
-  void on_selection_closed() override {}
-  void add_range_mark_layer(std::shared_ptr<InteractLayer> layer) override { layers.push_back(std::move(layer)); }
-  void clear_translate_cancel() override { ++cancel_cleared; }
-  std::vector<std::shared_ptr<InteractLayer>> layers;
-  int cancel_cleared = 0;
-};
-
-class RangeMarkTest : public ::testing::Test {
+// The in-process stack of the screenshot tests: Tk, real Tesseract, the loopback service and a recording host.
+class RangeMarkTest : public ScreenshotTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    tk_ = tk::Interp::create("range_mark_tests", &error);
-    ASSERT_TRUE(tk_) << error;
-    tk_->call({"wm", "withdraw", "."});
-    dir_ = test::make_temp_dir("range_mark");
-    std::filesystem::create_directories(dir_ / "services");
-    server_ = std::make_unique<FakeTranslationServer>(dir_ / "services");
-    server_->start();
-    config_ = std::make_unique<Config>(dir_ / "settings.json");
-    ws_ = platform::make_window_system();
-    ::testing::internal::CaptureStdout();
-    text_translator_ = std::make_shared<TextTranslator>(*config_, server_->provisioning(), dir_);
-    line_front_ = std::make_unique<LineTranslator>(text_translator_, dir_);
-    recognizer_ = std::make_unique<Recognizer>(*config_);
-    ::testing::internal::GetCapturedStdout();
-  }
   void TearDown() override {
     pump(300);  // the eager thread holds the translators by reference
     host_.layers.clear();
-    recognizer_.reset();
-    line_front_.reset();
-    text_translator_.reset();
-    server_.reset();
-    tk_.reset();
-    std::filesystem::remove_all(dir_);
+    ScreenshotTest::TearDown();
   }
-  bool pump_until(const std::function<bool()>& done, int timeout_ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < end && !done()) {
-      tk_->eval({"update"});
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-  }
-  void pump(int ms) {
-    pump_until([] { return false; }, ms);
-  }
-
-  std::shared_ptr<tk::Interp> tk_;
-  std::filesystem::path dir_;
-  std::unique_ptr<FakeTranslationServer> server_;
-  std::unique_ptr<Config> config_;
-  std::unique_ptr<platform::WindowSystem> ws_;
-  std::shared_ptr<TextTranslator> text_translator_;
-  std::unique_ptr<LineTranslator> line_front_;
-  std::unique_ptr<Recognizer> recognizer_;
-  MarkHost host_;
 };
 
 // A region dragged generously: two lines in its upper left, plenty of room right of and below them.
