@@ -53,7 +53,9 @@ bool is_solid(const cv::Mat& flat, double region_area, const cv::Rect& box, cons
   const bool at_edge = box.x == 0 || box.y == 0 || box.br().x == page.width || box.br().y == page.height;
   if (!at_edge || n < kMinSolidity * region_area) return false;
   cv::Mat core;
-  cv::erode(flat, core, cv::getStructuringElement(cv::MORPH_RECT, {kMinPanelSide, kMinPanelSide}));
+  // Nothing beyond the box counts as flat: a glyph's stroke cut by the picture's edge is no wider for it.
+  cv::erode(flat, core, cv::getStructuringElement(cv::MORPH_RECT, {kMinPanelSide, kMinPanelSide}), {-1, -1}, 1,
+            cv::BORDER_CONSTANT, 0);
   return cv::countNonZero(core) > 0;
 }
 

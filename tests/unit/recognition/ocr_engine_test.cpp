@@ -181,6 +181,79 @@ TEST(PanelNormalise, DarkAreasAroundAndBesideWindowsBecomeWhite) {
   EXPECT_GE(cv::countNonZero(platform::prepare_page(bgr) < 128), 0.9 * cv::countNonZero(grey < 128));
 }
 
+// A dark frame around a light area turns white when it touches any edge of the picture (the rest of a desktop or
+// of a dark window around what was grabbed). One inside the picture is a bordered box and stays; so do a large
+// glyph's strokes cut by the edge, which touching it does not make any wider.
+TEST(PanelNormalise, OnlyFramesFromThePicturesEdgeTurnWhite) {
+  const auto frame = [](const cv::Rect& outer) {
+    return [outer](cv::Mat& grey) {
+      grey(outer).setTo(30);
+      grey(cv::Rect(outer.x + 20, outer.y + 20, outer.width - 40, outer.height - 40)).setTo(255);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void(cv::Mat&)> draw;
+    cv::Point probe;  // a pixel of the dark area
+    bool turns_white;
+  } cases[] = {
+      {"frame at the left edge", frame({0, 40, 150, 120}), {10, 100}, true},
+      {"frame at the top edge", frame({70, 0, 150, 120}), {80, 60}, true},
+      {"frame at the right edge", frame({150, 40, 150, 120}), {160, 100}, true},
+      {"frame at the bottom edge", frame({70, 80, 150, 120}), {80, 140}, true},
+      {"frame inside the picture", frame({70, 40, 150, 120}), {80, 100}, false},
+      {"a large glyph's strokes cut by the edge",
+       [](cv::Mat& grey) {
+         grey(cv::Rect(0, 0, 8, 60)).setTo(0);
+         grey(cv::Rect(0, 52, 50, 8)).setTo(0);
+       },
+       {4, 30}, false},
+  };
+  for (const auto& c : cases) {
+    cv::Mat grey(200, 300, CV_8U, cv::Scalar(255));
+    c.draw(grey);
+    const uchar after = platform::normalise_panels(grey).at<uchar>(c.probe);
+    if (c.turns_white) EXPECT_GE(after, 250) << c.what;
+    else EXPECT_EQ(after, grey.at<uchar>(c.probe)) << c.what;
+  }
+}
+
+// Whatever the shades of a panel and of its text, the panel ends white and the text dark.
+TEST(PanelNormalise, TextOfEveryShadeOfPanelEndsDarkOnWhite) {
+  const struct {
+    const char* what;
+    uchar panel, text;
+  } cases[] = {
+      {"light panel, dark text", 200, 0},
+      {"dark grey panel, black text", 90, 0},
+      {"light grey panel, white text", 170, 255},
+      {"dark panel, white text", 40, 255},
+  };
+  for (const auto& c : cases) {
+    cv::Mat grey(200, 300, CV_8U, cv::Scalar(255));
+    grey(cv::Rect(40, 40, 200, 60)).setTo(c.panel);
+    for (int x = 60; x < 220; x += 20) grey(cv::Rect(x, 60, 3, 20)).setTo(c.text);  // strokes of a line of text
+    const cv::Mat out = platform::normalise_panels(grey);
+    EXPECT_GE(out.at<uchar>(50, 50), 250) << c.what;
+    EXPECT_LT(out.at<uchar>(70, 61), 60) << c.what;
+  }
+}
+
+// A tall text field inside a panel is a panel of its own: its white does not count as the outer panel's text.
+TEST(PanelNormalise, TextFieldInsideAPanelKeepsItsOwnForm) {
+  cv::Mat grey(200, 300, CV_8U, cv::Scalar(255));
+  grey(cv::Rect(20, 20, 260, 160)).setTo(160);
+  grey(cv::Rect(40, 40, 200, 40)).setTo(255);
+  for (int x = 60; x < 240; x += 20) {
+    grey(cv::Rect(x, 50, 3, 20)).setTo(0);   // in the field
+    grey(cv::Rect(x, 130, 3, 20)).setTo(0);  // on the panel
+  }
+  const cv::Mat out = platform::normalise_panels(grey);
+  for (const cv::Point background : {cv::Point(30, 30), cv::Point(30, 170), cv::Point(50, 45)})
+    EXPECT_GE(out.at<uchar>(background), 250) << background;
+  for (const cv::Point text : {cv::Point(61, 60), cv::Point(61, 140)}) EXPECT_LT(out.at<uchar>(text), 60) << text;
+}
+
 // A window on a dark desktop is cut into bands between its lines like the same window alone.
 TEST(PanelNormalise, WindowOnADarkDesktopIsCutIntoBands) {
   test::SceneBuilder b("window on a dark desktop", 640, 300, {0, 0, 0});
