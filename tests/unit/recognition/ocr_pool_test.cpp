@@ -95,11 +95,100 @@ TEST(TextBands, BandsShareTheInkAndSmallTextIsUpscaled) {
   EXPECT_EQ(platform::plan_text_bands(blank, 4).size(), 1u);
 }
 
+// Pages of plain bars of ink, to pin where cuts may fall: which rows are blank, which runs of ink are lines and
+// which are parts of the line next to them, and how the ink is shared.
+struct Bar {
+  int top, height;
+  uchar level = 0;
+  int width = 160;
+};
+
+cv::Mat bars_page(const std::vector<Bar>& bars) {
+  cv::Mat grey(120, 200, CV_8U, cv::Scalar(255));
+  for (const Bar& b : bars) grey(cv::Rect(20, b.top, b.width, b.height)).setTo(b.level);
+  return grey;
+}
+
+TEST(TextBands, CutsFallInTheBlankRowsBetweenLines) {
+  const struct {
+    const char* what;
+    std::vector<Bar> bars;
+    int count;
+    std::vector<std::pair<int, int>> gaps;  // per cut, top to bottom: the blank rows [first, one past] it lies in
+  } cases[] = {
+      {"two blank rows part lines", {{10, 10}, {22, 10}}, 2, {{20, 22}}},
+      {"one blank row does not", {{10, 10}, {21, 10}}, 2, {}},
+      {"marks lighter than text leave a row blank", {{10, 10}, {21, 1, 215}, {23, 10}}, 2, {{20, 23}}},
+      {"faint marks fill a row", {{10, 10}, {21, 1, 214}, {23, 10}}, 2, {}},
+      {"six rows of ink are a line", {{10, 6}, {20, 6}, {30, 6}}, 3, {{16, 20}, {26, 30}}},
+      {"a shorter run joins the line just above", {{10, 20}, {34, 5}, {45, 20}}, 3, {{39, 45}}},
+      {"a shorter run joins the line just below", {{10, 20}, {36, 5}, {45, 20}}, 3, {{30, 36}}},
+      // Wide enough to be a band of its own if it were a line.
+      {"a short run at the top", {{5, 3}, {20, 20, 0, 20}, {50, 20, 0, 20}}, 3, {{40, 50}}},
+      {"a short run at the bottom", {{10, 20}, {40, 20}, {70, 3}}, 3, {{30, 40}}},
+      {"short runs join each other, then a line", {{10, 20}, {40, 2}, {44, 1}, {80, 20}}, 4, {{45, 80}}},
+      {"a line from the first row", {{0, 6}, {20, 6}}, 2, {{6, 20}}},
+      {"four lines, four bands", {{10, 10}, {30, 10}, {50, 10}, {70, 10}}, 4, {{20, 30}, {40, 50}, {60, 70}}},
+      {"a lone underline", {{50, 2}}, 4, {}},
+      // A line as wide as the other three together holds half the ink.
+      {"ink is shared, not lines", {{10, 10, 0, 180}, {30, 10, 0, 60}, {50, 10, 0, 60}, {70, 10, 0, 60}}, 2,
+       {{20, 30}}},
+      {"asking for none gives one band", {{10, 10}, {30, 10}, {50, 10}}, 0, {}},
+  };
+  for (const auto& c : cases) {
+    const cv::Mat grey = bars_page(c.bars);
+    const std::vector<TextBand> bands = platform::plan_text_bands(grey, c.count);
+    ASSERT_EQ(bands.size(), c.gaps.size() + 1) << c.what;
+    EXPECT_EQ(bands.front().top, 0) << c.what;
+    EXPECT_EQ(bands.back().bottom, grey.rows) << c.what;
+    for (size_t i = 1; i < bands.size(); ++i) {
+      EXPECT_EQ(bands[i].top, bands[i - 1].bottom) << c.what;
+      EXPECT_GE(bands[i].top, c.gaps[i - 1].first) << c.what << ", cut " << i;
+      EXPECT_LE(bands[i].top, c.gaps[i - 1].second) << c.what << ", cut " << i;
+    }
+  }
+}
+
+// The upscale follows the median height of a band's glyphs, measured on their ink: fainter grey marks do not count.
+TEST(TextBands, UpscaleFollowsTheMedianGlyphHeight) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, uchar>> glyphs;  // height, level; left to right on one line
+    double scale;
+  } cases[] = {
+      {"glyphs of 16 px", std::vector<std::pair<int, uchar>>(8, {16, 0}), 1.0},
+      {"glyphs of 15 px", std::vector<std::pair<int, uchar>>(8, {15, 0}), 2.0},
+      {"mostly small glyphs, some large", {{10, 0}, {30, 0}, {30, 0}, {10, 0}, {10, 0}}, 2.0},
+      {"mostly large glyphs, some small", {{30, 0}, {10, 0}, {10, 0}, {30, 0}, {30, 0}}, 1.0},
+      {"large glyphs just dark enough to be ink", std::vector<std::pair<int, uchar>>(8, {30, 159}), 1.0},
+      {"large glyphs too faint to be ink", std::vector<std::pair<int, uchar>>(8, {30, 160}), 2.0},
+  };
+  for (const auto& c : cases) {
+    cv::Mat grey(60, 200, CV_8U, cv::Scalar(255));
+    int x = 10;
+    for (const auto& [height, level] : c.glyphs) {
+      grey(cv::Rect(x, 15, 7, height)).setTo(level);
+      x += 12;
+    }
+    const std::vector<TextBand> bands = platform::plan_text_bands(grey, 1);
+    ASSERT_EQ(bands.size(), 1u) << c.what;
+    EXPECT_EQ(bands[0].scale, c.scale) << c.what;
+  }
+}
+
 std::shared_ptr<platform::TesseractPool> make_pool(int size, std::chrono::milliseconds idle = std::chrono::seconds(30)) {
   std::string error;
   auto pool = platform::TesseractPool::create(size, idle, error);
   EXPECT_TRUE(pool) << error;
   return pool;
+}
+
+TEST(OcrPool, HoldsAtLeastOneEngine) {
+  for (const auto& [asked, size] : {std::pair{-2, 1}, {0, 1}, {1, 1}, {3, 3}}) {
+    const auto pool = make_pool(asked);
+    ASSERT_TRUE(pool) << asked;
+    EXPECT_EQ(pool->size(), size) << asked;
+  }
 }
 
 std::vector<std::string> texts(const platform::OcrOutput& out) {
@@ -167,6 +256,17 @@ TEST(OcrPool, ExtraEnginesLoadForWorkAndUnloadWhenIdle) {
   const auto pool = make_pool(4, std::chrono::milliseconds(300));
   ASSERT_TRUE(pool);
   EXPECT_EQ(thread_count(), before + 1);  // only the first engine's thread until work comes
+  // A picture of one band is the first engine's alone; two bands are enough to call the others.
+  test::SceneBuilder one("one line", 400, 120, {255, 255, 255});
+  one.label("Restore the previous session", 10, 20, 15);
+  pool->recognize(rgb_to_bgr(one.build().image));
+  EXPECT_EQ(thread_count(), before + 1);
+  test::SceneBuilder two("two lines", 400, 120, {255, 255, 255});
+  two.row().label("Restore the previous session", 10, 20, 15).row().label("Close", 10, 70, 15);
+  const cv::Mat two_lines = rgb_to_bgr(two.build().image);
+  ASSERT_EQ(platform::plan_text_bands(platform::prepare_page(two_lines), 4).size(), 2u);
+  pool->recognize(two_lines);
+  EXPECT_EQ(thread_count(), before + 4);
   const auto scenes = test::benchmark_scenes();
   pool->recognize(rgb_to_bgr(scenes[0].image));
   EXPECT_EQ(thread_count(), before + 4);
