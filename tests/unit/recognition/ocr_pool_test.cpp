@@ -130,6 +130,7 @@ TEST(TextBands, CutsFallInTheBlankRowsBetweenLines) {
       {"a line from the first row", {{0, 6}, {20, 6}}, 2, {{6, 20}}},
       {"four lines, four bands", {{10, 10}, {30, 10}, {50, 10}, {70, 10}}, 4, {{20, 30}, {40, 50}, {60, 70}}},
       {"a lone underline", {{50, 2}}, 4, {}},
+      {"a line and its underline alone", {{10, 20}, {33, 2}}, 2, {}},
       // A line as wide as the other three together holds half the ink.
       {"ink is shared, not lines", {{10, 10, 0, 180}, {30, 10, 0, 60}, {50, 10, 0, 60}, {70, 10, 0, 60}}, 2,
        {{20, 30}}},
