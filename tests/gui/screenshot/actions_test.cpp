@@ -68,6 +68,10 @@ TEST_F(ActionsTest, TranslateDrawsEachLineInItsBoxFromOneBatch) {
 }
 
 TEST_F(ActionsTest, ResultsGoToTheFloatTheActionStartedOnAndAClosedFloatDropsThem) {
+  // The first action's answer comes late, so that the second float opens while the action runs.
+  const std::string both = server_->translate("Save the document\nThe file could not be saved", "zh-CHS");
+  server_->script("youdao", {.body = nlohmann::ordered_json{{"errorCode", "0"}, {"translation", {both}}},
+                             .delay_ms = 800});
   FloatContext& first = open_float(english_scene(), 100, 100);
   shot_->_do_translate_action();
   FloatContext& second = open_float(english_scene(), 100, 400);
