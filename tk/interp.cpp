@@ -3,7 +3,9 @@
 #include <tcl.h>
 #include <tk.h>
 
+#include <deque>
 #include <iostream>
+#include <mutex>
 
 namespace qv::tk {
 
@@ -53,9 +55,12 @@ std::string geometry(int width, int height, int x, int y) {
 
 // ---- Interp ----
 
-struct Interp::Shared {
+struct Interp::Shared : std::enable_shared_from_this<Interp::Shared> {
   std::mutex mutex;
   bool open = true;
+  // Posted calls wait here until the UI thread turns them into Tcl events: a Tcl allocation on a posting thread
+  // would give that thread an allocator cache of its own, which Tcl keeps after the thread ends.
+  std::deque<std::function<void()>> posted;
   Tcl_ThreadId thread{};
   int defer_depth = 0;  // UI thread only
 };
@@ -85,6 +90,7 @@ std::shared_ptr<Interp> Interp::create(const char* argv0, std::string* error, co
   self->shared_ = std::make_shared<Shared>();
   self->shared_->thread = Tcl_GetCurrentThread();
   self->thread_id_ = self->shared_->thread;
+  Tcl_CreateEventSource(&Interp::setup_posts, &Interp::queue_posts, self->shared_.get());
   // A script error inside an event binding must print one line, never open Tk's error dialog.
   const std::string bgerror = self->add_command([](const std::vector<std::string>& args) {
     std::cout << "[Tk] 后台错误: " << (args.empty() ? "" : args[0]) << std::endl;
@@ -96,6 +102,7 @@ std::shared_ptr<Interp> Interp::create(const char* argv0, std::string* error, co
 
 Interp::~Interp() {
   begin_shutdown();
+  if (shared_) Tcl_DeleteEventSource(&Interp::setup_posts, &Interp::queue_posts, shared_.get());
   for (auto& [id, timer] : timers_) Tcl_DeleteTimerHandler(timer->token);
   timers_.clear();
   if (interp_) {
@@ -173,15 +180,38 @@ int Interp::run_post(Tcl_Event* ev, int /*flags*/) {
 }
 
 void Interp::post(std::function<void()> fn) {
-  std::lock_guard lock(shared_->mutex);
-  if (!shared_->open) return;
-  auto* ev = reinterpret_cast<PostEvent*>(Tcl_Alloc(sizeof(PostEvent)));
-  ev->header.proc = &Interp::run_post;
-  ev->header.nextPtr = nullptr;
-  ev->fn = new std::function<void()>(std::move(fn));
-  ev->shared = new std::shared_ptr<Shared>(shared_);
-  Tcl_ThreadQueueEvent(shared_->thread, &ev->header, TCL_QUEUE_TAIL);
+  {
+    std::lock_guard lock(shared_->mutex);
+    if (!shared_->open) return;
+    shared_->posted.push_back(std::move(fn));
+  }
   Tcl_ThreadAlert(shared_->thread);
+}
+
+void Interp::setup_posts(void* data, int /*flags*/) {
+  auto* shared = static_cast<Shared*>(data);
+  std::lock_guard lock(shared->mutex);
+  if (shared->posted.empty()) return;
+  Tcl_Time now{0, 0};
+  Tcl_SetMaxBlockTime(&now);
+}
+
+// On the UI thread: each posted call becomes a Tcl event, in the order of posting.
+void Interp::queue_posts(void* data, int /*flags*/) {
+  auto* shared = static_cast<Shared*>(data);
+  std::deque<std::function<void()>> calls;
+  {
+    std::lock_guard lock(shared->mutex);
+    calls.swap(shared->posted);
+  }
+  for (auto& fn : calls) {
+    auto* ev = reinterpret_cast<PostEvent*>(Tcl_Alloc(sizeof(PostEvent)));
+    ev->header.proc = &Interp::run_post;
+    ev->header.nextPtr = nullptr;
+    ev->fn = new std::function<void()>(std::move(fn));
+    ev->shared = new std::shared_ptr<Shared>(shared->shared_from_this());
+    Tcl_QueueEvent(&ev->header, TCL_QUEUE_TAIL);
+  }
 }
 
 void Interp::fire_timer(void* data) {

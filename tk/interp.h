@@ -115,6 +115,8 @@ class Interp {
   struct PostEvent;
   struct Shared;
   static int run_post(::Tcl_Event* ev, int flags);
+  static void setup_posts(void* data, int flags);
+  static void queue_posts(void* data, int flags);
   static void fire_timer(void* data);
   static int dispatch_command(void* data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace qv::tk {
@@ -82,6 +86,28 @@ TEST_F(InterpTest, PostsRunInOrder) {
   pump_until([&] { return order.size() == 50; });
   ASSERT_EQ(order.size(), 50u);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
+}
+
+long resident_kb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Worker threads come and go all day (a float's actions, popup translations, eager batches), each posting its
+// results: a post must leave nothing behind in the posting thread, or every such thread costs memory for good.
+TEST_F(InterpTest, PostsFromShortLivedThreadsLeaveNoMemoryBehind) {
+  const auto threads_posting = [](int count) {
+    std::atomic<int> ran{0};
+    for (int i = 0; i < count; ++i) std::thread([&] { interp_->post([&] { ++ran; }); }).join();
+    pump_until([&] { return ran == count; }, 10000);
+    return ran.load();
+  };
+  ASSERT_EQ(threads_posting(200), 200);  // whatever the first posts set up once
+  const long before = resident_kb();
+  ASSERT_EQ(threads_posting(2000), 2000);
+  EXPECT_LT(resident_kb() - before, 4 * 1024) << "kB grown over 2000 posting threads";
 }
 
 TEST_F(InterpTest, CancelledTimerNeverFires) {
