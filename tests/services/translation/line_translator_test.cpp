@@ -82,6 +82,11 @@ TEST_F(Front, BatchReportsTheDictionaryAndThenEachGroup) {
     front._translate_line_batch({"File", "Edit"}, {}, [&](const auto& r) { heard.push_back({0, 0, r}); });
   });
   EXPECT_TRUE(heard.empty()) << "all from the dictionary: the result is all there is";
+
+  heard.clear();
+  texts.erase(texts.begin());
+  console_of([&] { front._translate_line_batch(texts, {}, [&](const auto& r) { heard.push_back({0, 0, r}); }); });
+  EXPECT_EQ(heard.size(), 2u) << "nothing from the dictionary: a report per group only";
 }
 
 TEST_F(Front, BatchKeepsLinesWhoseAnswerIsEmptyEmpty) {
