@@ -163,6 +163,31 @@ TEST_F(IconFile, TheLargestReadableEntryIsTakenWhetherPngOrBitmap) {
   EXPECT_FALSE(read(ico({{3, 32, dib(kArt, 16)}}), &error)) << "16-bit entries are not icon depths";
 }
 
+// A bitmap header that lies about its own size or the picture's is refused, up to the largest side accepted.
+TEST_F(IconFile, BitmapHeadersOutOfRangeAreRefused) {
+  const auto patched = [](std::string bytes, size_t at, uint32_t value) {
+    std::string le;
+    put_le(le, value, 4);
+    return bytes.replace(at, 4, le);
+  };
+  const std::string good = dib(kArt, 32);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"header shorter than a bitmap header", patched(good, 0, 39)},
+      {"header longer than the entry", patched(good, 0, static_cast<uint32_t>(good.size() + 1))},
+      {"no columns", patched(good, 4, 0)},
+      {"no rows", patched(good, 8, 0)},
+      {"wider than any icon", patched(good, 4, 1025)},
+      {"taller than any icon", patched(good, 8, 2 * 1025)},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(read(ico({{3, 32, c.bytes}}))) << c.what;
+  const auto widest = read(ico({{0, 32, dib(Pixels(1, std::vector<cv::Vec4b>(1024, px(1, 2, 3))), 32)}}));
+  ASSERT_TRUE(widest) << "1024 px is the largest side read";
+  EXPECT_EQ(widest->cols, 1024);
+}
+
 TEST_F(IconFile, TheShippedIconServesTheWindowAndTheTray) {
   const auto shipped = platform::read_ico_file(QV_SOURCE_DIR "/resources/Quorvantis.ico", nullptr);
   ASSERT_TRUE(shipped);
