@@ -5,7 +5,7 @@ set -euo pipefail
 BUILD=(cmake g++ ninja-build pkg-config tcl8.6-dev tk8.6-dev tcl-dev tk-dev libx11-dev libxext-dev libxfixes-dev libxtst-dev
        libxrandr-dev libxcomposite-dev libtesseract-dev libleptonica-dev libopencv-core-dev libopencv-imgproc-dev
        libfreetype-dev libfontconfig-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev
-       libicu-dev)
+       libicu-dev libnotify-dev)
 RUN=(tk-tktray tesseract-ocr-eng tesseract-ocr-chi-sim fonts-wqy-microhei fonts-symbola xdg-utils ca-certificates libnotify4)
 TEST=(xvfb xdotool x11-utils imagemagick openssl libcpp-httplib-dev xcompmgr openbox clang libclang-rt-14-dev)
 
