@@ -29,6 +29,11 @@ qv_modules(X11LIBS x11:libx11-dev xext:libxext-dev xtst:libxtst-dev xrandr:libxr
                    xcomposite:libxcomposite-dev xfixes:libxfixes-dev)
 qv_modules(TESSERACT tesseract:libtesseract-dev lept:libleptonica-dev)
 qv_modules(CURL libcurl:libcurl4-openssl-dev)
+# libtesseract-dev takes any libcurl flavour, but the HTTPS client's error kinds and CA handling are OpenSSL's.
+file(REAL_PATH "${CURL_LINK_LIBRARIES}" _qv_curl)
+if(NOT _qv_curl MATCHES "/libcurl\\.so")
+  qv_missing("libcurl built with OpenSSL (found ${_qv_curl})" libcurl4-openssl-dev)
+endif()
 qv_modules(ICU icu-uc:libicu-dev)
 qv_modules(FONTS freetype2:libfreetype-dev fontconfig:libfontconfig-dev)
 qv_modules(NOTIFY libnotify:libnotify-dev)
