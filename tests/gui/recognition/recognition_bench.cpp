@@ -19,6 +19,7 @@
 #include "screen_painter.h"
 #include "settings/config.h"
 #include "tests/unit/recognition/scenes.h"
+#include "tests/unit/recognition/screen_kinds.h"
 
 namespace {
 
@@ -230,6 +231,12 @@ int main(int argc, char** argv) {
 
   std::vector<std::pair<test::BenchGroup, Result>> rows;
   for (test::BenchGroup& group : test::benchmark_groups()) {
+    std::fprintf(stderr, "%s\n", group.name.c_str());
+    Result result = bench.fixed(group);
+    rows.emplace_back(std::move(group), result);
+  }
+  // Kinds that real applications show: large single words, code tokens, menus, man pages, numbers, check boxes.
+  for (test::BenchGroup& group : test::screen_kind_groups()) {
     std::fprintf(stderr, "%s\n", group.name.c_str());
     Result result = bench.fixed(group);
     rows.emplace_back(std::move(group), result);
