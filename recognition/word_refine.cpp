@@ -12,6 +12,9 @@ namespace {
 
 constexpr double kLetterWidthPerHeight = 0.55;  // expected glyph width of a letter, relative to the box height
 constexpr int kMinWordPxPerChar = 6;
+// Two menu words in one item are one menu entry ("New Window", "Open Recent"): the engine keeps words together
+// only at about a word space, and labels of a row stand farther apart. Three or more may be a row of labels.
+constexpr size_t kMenuRowWords = 3;
 
 bool all_letters(const std::string& word) {
   const std::u32string s = utf8::decode(word);
@@ -29,7 +32,7 @@ bool reads_as_running_text(const std::string& text, const std::vector<std::strin
 }
 
 bool is_menu_row(const std::string& text, const std::vector<std::string>& words, const LayoutSettings& s) {
-  if (!s.enable_menu_words) return false;
+  if (!s.enable_menu_words || words.size() < kMenuRowWords) return false;
   const MenuWordCount count = count_menu_words(words);
   if (!count.is_menu_row()) return false;
   print_line("[词位置拆分] 菜单词检测: '" + text + "' → 拆分 (菜单词" + std::to_string(count.menu) + "/" +

@@ -23,15 +23,15 @@ TEST(Recognizer, WithoutAnEngineEveryRecognitionIsEmptyAndSilent) {
 TEST(Recognizer, ReadsTheSettingsAtEveryCall) {
   Config config(test::unused_settings_file());
   const Recognizer recognizer(config, nullptr);
-  // Two menu words in a box too wide for the two-word rule: cut only by the menu rule.
-  const Lines menu{{"Open Help", 0, 0, 95, 20}};
+  // Three menu words of unequal length: cut only by the menu rule.
+  const Lines menu{{"Open Help Window", 0, 0, 150, 20}};
   Lines before, after;
   test::printed_by([&] {
     before = recognizer._refine_word_positions(menu);
     config.set(cfg::ENABLE_MENU_WORDS, false);
     after = recognizer._refine_word_positions(menu);
   });
-  EXPECT_EQ(before.size(), 2u);
+  EXPECT_EQ(before.size(), 3u);
   EXPECT_EQ(after, menu);
 }
 
