@@ -147,6 +147,9 @@ class Bench {
       }
       report_scene(scene.name, test::expected_text(scene), test::recognised_text(scene, as_sent(ours)),
                    test::recognised_text(scene, plain), result);
+      const size_t ours_extra = test::extra_pieces(scene, as_sent(ours)), plain_extra = test::extra_pieces(scene, plain);
+      if (ours_extra || plain_extra)
+        std::fprintf(stderr, "    pieces beyond the labels: ours %zu, plain %zu\n", ours_extra, plain_extra);
     }
     return result;
   }

@@ -1,5 +1,6 @@
 #include "screen_kinds.h"
 
+#include <algorithm>
 #include <opencv2/imgproc.hpp>
 
 namespace qv::test {
@@ -100,6 +101,18 @@ Scene check_boxes() {
   cv::circle(m, {24, 149}, 4, ink, cv::FILLED, cv::LINE_AA);
   cv::line(m, {22, 201}, {22, 220}, cv::Scalar(0, 0, 0), 1);
   return scene;
+}
+
+size_t extra_pieces(const Scene& scene, const std::vector<OcrLine>& lines) {
+  size_t extra = 0;
+  for (const std::vector<SceneLabel>& row : scene.rows) {
+    const auto in_row = std::count_if(lines.begin(), lines.end(), [&](const OcrLine& line) {
+      const int cy = (line.top + line.bottom) / 2;
+      return std::any_of(row.begin(), row.end(), [&](const SceneLabel& l) { return cy >= l.box.top && cy < l.box.bottom(); });
+    });
+    extra += static_cast<size_t>(std::max<std::ptrdiff_t>(0, in_row - static_cast<std::ptrdiff_t>(row.size())));
+  }
+  return extra;
 }
 
 std::vector<BenchGroup> screen_kind_groups() {

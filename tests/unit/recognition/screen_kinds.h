@@ -9,6 +9,10 @@ namespace qv::test {
 
 std::vector<BenchGroup> screen_kind_groups();
 
+// How many more items than labels the scene's rows received: a label or line cut into pieces counts once per
+// extra piece. The text of such a row still reads the same, so the character error rate cannot see it.
+size_t extra_pieces(const Scene& scene, const std::vector<OcrLine>& lines);
+
 // Check boxes, radio buttons and a text cursor, each beside its label; only the labels are expected back.
 Scene check_boxes();
 // Numbered editor lines, "Line N: ...".
