@@ -25,6 +25,7 @@ TEST(SpaceRestore, BoundaryRulesAndDictionarySplit) {
       {"file_name", 900, "file_name"},
       {"readme.txt", 900, "readme.txt"},
       {"aB1", 900, "aB1"},  // texts of 3 characters never change
+      {"aBc", 0, "aBc"},
       {"Helloworld", 90, "Helloworld"},  // 9.0 px per character is not above 9
       {"Helloworld", 91, "Hello world"},
       {"helloworld", 0, "helloworld"},  // no width, no dictionary split
@@ -59,10 +60,14 @@ TEST(SpaceRestore, BoundaryRulesAndDictionarySplit) {
       {"saveas", 200, "saveas"},
       {"isnot", 200, "isnot"},
       {"Closewindow", 200, "Close window"},
+      {"Newfile", 200, "New file"},  // three letters are enough
       // Upper-case plurals and short letter-digit names are names, not boundaries.
       {"Export PDFs and URLs over IPv4", 0, "Export PDFs and URLs over IPv4"},
       {"(PDFs)", 0, "(PDFs)"},
       {"Win10 H264 MP3 IPv6,", 0, "Win10 H264 MP3 IPv6,"},
+      {"(VMs)", 0, "(VMs)"},
+      {"Win10", 0, "Win10"},
+      {"PDfs", 0, "P Dfs"},  // not a plural
       {"PDFsX", 0, "PD Fs X"},  // not a plural
       {"Win10x", 0, "Win 10 x"},  // not a letter-digit name
       {"Python3", 0, "Python 3"},  // longer than a short name
