@@ -25,7 +25,7 @@ TEST(SpaceRestore, BoundaryRulesAndDictionarySplit) {
       {"file_name", 900, "file_name"},
       {"readme.txt", 900, "readme.txt"},
       {"aB1", 900, "aB1"},  // texts of 3 characters never change
-      {"aBc", 0, "aBc"},
+      {"aBx", 0, "aBx"},
       {"Helloworld", 90, "Helloworld"},  // 9.0 px per character is not above 9
       {"Helloworld", 91, "Hello world"},
       {"helloworld", 0, "helloworld"},  // no width, no dictionary split
