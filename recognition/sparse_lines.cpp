@@ -123,9 +123,10 @@ void drop_leading_mark(Line& line) {
   if (space == std::string::npos) return;  // words apart by other white space
   const size_t rest = text.find_first_not_of(' ', space);
   // The mark's share of the characters is its share of the box.
-  const double cut = static_cast<double>(utf8::length(text.substr(0, rest))) / utf8::length(text);
+  std::string kept = text.substr(rest);
+  const double cut = 1.0 - static_cast<double>(utf8::length(kept)) / utf8::length(text);
   first.left += static_cast<int>(cut * (first.right - first.left));
-  first.text = text.substr(rest);
+  first.text = std::move(kept);
 }
 
 bool reads_as_running_text(const Line& line) {

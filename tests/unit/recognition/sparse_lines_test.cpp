@@ -122,7 +122,8 @@ TEST(SparseLines, GapsAgainstTheTextHeight) {
       {"radio button", {{"©", 16, 0, 30, 16}, {"Use dark theme", 44, 0, 155, 16}}, {{"Use dark theme", 44, 0, 155, 16}}},
       {"check box in the item", {{"[_] Show hidden files", 16, 21, 168, 37}}, {{"Show hidden files", 44, 21, 168, 37}}},
       {"cursor", {{"[", 22, 30, 25, 48}, {"Search settings", 37, 30, 145, 44}}, {{"Search settings", 37, 30, 145, 44}}},
-      {"mark at a word space", {{"$", 0, 0, 8, 14}, {"ls -l", 14, 0, 50, 14}}, {{"$ ls -l", 0, 0, 50, 14}}},
+      {"mark a word space away", {{"$", 0, 0, 8, 10}, {"ls -l", 14, 0, 50, 10}}, {{"$ ls -l", 0, 0, 50, 10}}},
+      {"check box before one word", {{"[_] Help", 0, 0, 80, 20}}, {{"Help", 40, 0, 80, 20}}},
       {"a mark alone", {{"@", 0, 0, 14, 14}}, {{"@", 0, 0, 14, 14}}},
       {"four symbols", {{"<<<< Back", 0, 0, 60, 14}}, {{"<<<< Back", 0, 0, 60, 14}}},
   };
