@@ -103,9 +103,9 @@ TEST(SparseLines, GapsAgainstTheTextHeight) {
   };
   const Case cases[] = {
       // A word space (under 0.6 heights) joins before the menu rule: a two-word menu item.
-      {"menu item", {{"New", 0, 0, 30, 14}, {"Window", 38, 0, 90, 14}}, {{"New Window", 0, 0, 90, 14}}},
-      {"menu labels", {{"New", 0, 0, 30, 14}, {"Window", 40, 0, 94, 14}},
-       {{"New", 0, 0, 30, 14}, {"Window", 40, 0, 94, 14}}},
+      {"menu item", {{"New", 0, 0, 30, 10}, {"Window", 36, 0, 90, 10}}, {{"New Window", 0, 0, 90, 10}}},
+      {"menu labels", {{"New", 0, 0, 30, 10}, {"Window", 37, 0, 91, 10}},
+       {{"New", 0, 0, 30, 10}, {"Window", 37, 0, 91, 10}}},
       // Justified running text keeps doubled spaces under 1.5 heights of its tallest item; labels do not.
       {"man page line",
        {{"List", 9, 22, 38, 33}, {"information", 57, 22, 143, 33}, {"about", 161, 22, 198, 33},
