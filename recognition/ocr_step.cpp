@@ -21,12 +21,15 @@ bool representable(double v) {
   return std::isfinite(v) && std::abs(v) < static_cast<double>(std::numeric_limits<int>::max());
 }
 
-bool is_english_text(const std::string& text) {
+bool is_mostly_chinese(const std::string& text) {
   const std::u32string s = utf8::decode(text);
-  const double length = static_cast<double>(s.size());
-  const auto letters = std::count_if(s.begin(), s.end(), is_ascii_letter);
-  const auto cjk = std::count_if(s.begin(), s.end(), utf8::is_cjk);
-  return s.size() >= 2 && letters >= kMinLetterShare * length && cjk <= kMaxCjkShare * length;
+  return std::count_if(s.begin(), s.end(), utf8::is_cjk) > kMaxCjkShare * static_cast<double>(s.size());
+}
+
+bool has_letters(const std::string& text) {
+  const std::u32string s = utf8::decode(text);
+  return s.size() >= 2 &&
+         std::count_if(s.begin(), s.end(), is_ascii_letter) >= kMinLetterShare * static_cast<double>(s.size());
 }
 
 }  // namespace
@@ -51,9 +54,21 @@ std::vector<OcrLine> filter_ocr_items(const std::vector<platform::OcrItem>& item
     OcrLine line{"", static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
                  static_cast<int>(bottom)};
     line.text = restore_ocr_spaces(text, line.right - line.left);
-    if (is_english_text(line.text)) kept.push_back(std::move(line));
+    if (!is_mostly_chinese(line.text)) kept.push_back(std::move(line));
   }
   return kept;
+}
+
+std::vector<OcrLine> drop_letterless_lines(std::vector<OcrLine> lines) {
+  std::erase_if(lines, [](const OcrLine& line) { return !has_letters(line.text); });
+  return lines;
+}
+
+std::vector<OcrLine> layout_ocr_items(const std::vector<platform::OcrItem>& items, const LayoutSettings& settings,
+                                      size_t& kept) {
+  const std::vector<OcrLine> lines = filter_ocr_items(items);
+  kept = lines.size();
+  return drop_letterless_lines(split_sparse_lines(lines, settings));
 }
 
 double total_seconds(const std::vector<double>& timings) {
@@ -70,9 +85,9 @@ std::vector<OcrLine> ocr_with_engine(platform::OcrEngine* engine, const Image& r
   try {
     const platform::OcrOutput output = engine->recognize(rgb_to_bgr(region_img));
     if (output.items.empty()) return {};
-    const std::vector<OcrLine> kept = filter_ocr_items(output.items);
-    std::vector<OcrLine> lines = split_sparse_lines(kept, settings);
-    print_line("[OCR] 识别" + std::to_string(kept.size()) + "项 → 拆分后" + std::to_string(lines.size()) +
+    size_t kept = 0;
+    std::vector<OcrLine> lines = layout_ocr_items(output.items, settings, kept);
+    print_line("[OCR] 识别" + std::to_string(kept) + "项 → 拆分后" + std::to_string(lines.size()) +
                "项, 耗时" + fixed(total_seconds(output.timings), 2) + "s");
     return lines;
   } catch (const std::exception& e) {

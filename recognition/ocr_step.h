@@ -9,10 +9,18 @@
 
 namespace qv {
 
-// The engine items that are confident (at least 0.3) English text, as axis-aligned lines with restored spaces.
-// Malformed items (not four corners, a corner that is not a finite number) are skipped; a confidence that is not a
-// number counts as 0.
+// The engine items that are confident (at least 0.3) and not mostly Chinese, as axis-aligned lines with restored
+// spaces. Malformed items (not four corners, a corner that is not a finite number) are skipped; a confidence that
+// is not a number counts as 0. Items without letters stay: they may be part of a line ("Line 1: ...").
 std::vector<OcrLine> filter_ocr_items(const std::vector<platform::OcrItem>& items);
+
+// The lines of at least 2 characters of which at least a fifth are ASCII letters.
+std::vector<OcrLine> drop_letterless_lines(std::vector<OcrLine> lines);
+
+// The kept items (their number in `kept`), split into sparse lines, then the lines with letters: a number joins
+// its line before it could be dropped on its own.
+std::vector<OcrLine> layout_ocr_items(const std::vector<platform::OcrItem>& items, const LayoutSettings& settings,
+                                      size_t& kept);
 
 // Sum of the engine's stage durations; entries that are not finite numbers are left out.
 double total_seconds(const std::vector<double>& timings);

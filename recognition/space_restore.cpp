@@ -5,6 +5,7 @@
 
 #include "common/utf8.h"
 #include "recognition/dp_word_split.h"
+#include "recognition/english_words.h"
 #include "recognition/unicode_text.h"
 
 namespace qv {
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int kMinSplitCharWidth = 9;  // px per character; narrower glyphs are more likely one squeezed word
 constexpr size_t kShortNameLength = 5;  // letters and digits of a name such as "Win10"
+constexpr size_t kMinSplitWordLength = 3;  // shorter pieces of a division are mostly pieces of one real word
 
 using Pair = bool (*)(char32_t, char32_t);
 
@@ -50,14 +52,17 @@ std::u32string apply_boundary_rules(const std::u32string& part) {
   return space_pairs(s, [](char32_t a, char32_t b) { return is_decimal_digit(a) && is_ascii_letter(b); });
 }
 
-// Names the boundary rules would break although they are whole: upper-case plurals ("PDFs", "URLs") and short
-// letter-digit names ("IPv4", "MP3", "Win10", "H264"). Punctuation around the name does not count.
-bool is_whole_name(const std::u32string& part) {
+// The text without the punctuation around it ("(PDFs)," is "PDFs").
+std::u32string without_punctuation(const std::u32string& text) {
   const auto alnum = [](char32_t c) { return is_ascii_letter(c) || is_decimal_digit(c); };
-  const auto first = std::find_if(part.begin(), part.end(), alnum);
-  const auto last = std::find_if(part.rbegin(), part.rend(), alnum).base();
-  if (first >= last) return false;
-  const std::u32string name(first, last);
+  const auto first = std::find_if(text.begin(), text.end(), alnum);
+  const auto last = std::find_if(text.rbegin(), text.rend(), alnum).base();
+  return first < last ? std::u32string(first, last) : std::u32string();
+}
+
+// Names the boundary rules would break although they are whole: upper-case plurals ("PDFs", "URLs") and short
+// letter-digit names ("IPv4", "MP3", "Win10", "H264").
+bool is_whole_name(const std::u32string& name) {
   if (name.size() >= 3 && name.back() == U's' && std::all_of(name.begin(), name.end() - 1, is_ascii_upper))
     return true;
   const auto digits = std::find_if(name.begin(), name.end(), is_decimal_digit);
@@ -65,21 +70,33 @@ bool is_whole_name(const std::u32string& part) {
          std::all_of(name.begin(), digits, is_ascii_letter) && std::all_of(digits, name.end(), is_decimal_digit);
 }
 
-// `whole_text`: the part is the whole text, so the engine may have lost every space in it, and `box_width` is its
-// own width. A part beside others lost none, and splitting it would only cut a real word ("Format" into "Form at").
-std::u32string restore_part(const std::u32string& part, int box_width, bool whole_text) {
-  if (part.size() <= 3 || part.find_first_of(U"_.") != std::u32string::npos || is_whole_name(part)) return part;
-  const std::u32string ruled = apply_boundary_rules(part);
-  if (ruled != part) return ruled;
-  // Only ASCII letters make up listed words, so a part with any other letter can never be divided completely.
-  if (!whole_text || !(static_cast<double>(box_width) / static_cast<double>(part.size()) > kMinSplitCharWidth) ||
-      !std::all_of(part.begin(), part.end(), is_ascii_letter))
-    return part;
-  const std::vector<std::string> words = dp_word_split(utf8::ascii_lower(utf8::encode(part)));
-  if (words.size() < 2) return part;
+// A division into listed words, or nothing when a piece would be shorter than three letters: such pieces are
+// mostly bits of one real word ("an other", "to get her").
+std::vector<std::string> dictionary_division(const std::u32string& text) {
+  std::vector<std::string> words = dp_word_split(utf8::ascii_lower(utf8::encode(text)));
+  const bool short_piece = std::any_of(words.begin(), words.end(),
+                                       [](const std::string& w) { return w.size() < kMinSplitWordLength; });
+  if (words.size() < 2 || short_piece) return {};
+  return words;
+}
+
+// The text is one run without any space, so the engine may have lost every space in it.
+std::u32string restore_run(const std::u32string& text, int box_width) {
+  const std::u32string core = without_punctuation(text);
+  if (text.size() <= 3 || text.find_first_of(U"_.") != std::u32string::npos || is_whole_name(core) ||
+      english_words().contains(utf8::encode(core)))
+    return text;
+  const std::u32string ruled = apply_boundary_rules(text);
+  if (ruled != text) return ruled;
+  // Only ASCII letters make up listed words, so a run with any other letter can never be divided completely.
+  if (!(static_cast<double>(box_width) / static_cast<double>(text.size()) > kMinSplitCharWidth) ||
+      !std::all_of(text.begin(), text.end(), is_ascii_letter))
+    return text;
+  const std::vector<std::string> words = dictionary_division(text);
+  if (words.empty()) return text;
   std::string joined;
   for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
-  if (is_ascii_upper(part[0])) joined[0] = static_cast<char>(joined[0] - 'a' + 'A');
+  if (is_ascii_upper(text[0])) joined[0] = static_cast<char>(joined[0] - 'a' + 'A');
   return utf8::decode(joined);
 }
 
@@ -87,19 +104,10 @@ std::u32string restore_part(const std::u32string& part, int box_width, bool whol
 
 std::string restore_ocr_spaces(std::string_view text, int box_width) {
   const std::u32string s = utf8::decode(text);
-  if (s.size() < 2) return std::string(text);
-  const bool one_part = s.find(U' ') == std::u32string::npos;
-  std::u32string out;
-  size_t start = 0;
-  while (true) {
-    const size_t space = s.find(U' ', start);
-    const size_t end = space == std::u32string::npos ? s.size() : space;
-    out += restore_part(s.substr(start, end - start), box_width, one_part);
-    if (space == std::u32string::npos) break;
-    out += U' ';
-    start = space + 1;
-  }
-  return utf8::encode(out);
+  // A text with spaces lost none of them: its camel-case names and code tokens ("JavaScript", "python3") are
+  // written so on the screen, and dividing a word would only cut it ("Format" into "Form at").
+  if (s.size() < 2 || s.find(U' ') != std::u32string::npos) return std::string(text);
+  return utf8::encode(restore_run(s, box_width));
 }
 
 }  // namespace qv

@@ -5,9 +5,11 @@
 
 namespace qv {
 
-// Inserts spaces at case and digit boundaries ("camelCase", "HTMLFile", "abc123"; names such as "PDFs" and "IPv4"
-// stay whole) and, in a text without any space whose glyphs are wide enough to be real words, between dictionary
-// words ("Helloworld"). `box_width` is the text's box width in pixels; 0 when unknown, which disables the
+// In a text without any space, which may have lost them all: inserts spaces at case and digit boundaries
+// ("camelCase", "HTMLFile", "abc123"; names such as "PDFs" and "IPv4" stay whole) and, when its glyphs are wide
+// enough to be real words, between dictionary words ("Helloworld"). A real English word stays whole ("Database",
+// "JavaScript"), and so does a run whose division would leave a piece shorter than three letters. A text with
+// spaces is returned unchanged. `box_width` is the text's box width in pixels; 0 when unknown, which disables the
 // dictionary split.
 std::string restore_ocr_spaces(std::string_view text, int box_width = 0);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/utf8.h"
-#include "recognition/console.h"
 #include "recognition/unicode_text.h"
 #include "recognition/word_tables.h"
 
@@ -26,15 +25,6 @@ bool reads_as_running_text(const std::string& text, const std::vector<std::strin
   return s.enable_function_words && std::any_of(words.begin(), words.end(), [](const std::string& w) {
            return function_words().count(clean_word(w)) > 0;
          });
-}
-
-bool is_menu_row(const std::string& text, const std::vector<std::string>& words, const LayoutSettings& s) {
-  if (!s.enable_menu_words) return false;
-  const MenuWordCount count = count_menu_words(words);
-  if (!count.is_menu_row()) return false;
-  print_line("[词位置拆分] 菜单词检测: '" + text + "' → 拆分 (菜单词" + std::to_string(count.menu) + "/" +
-             std::to_string(count.words) + "=" + percent(count.share()) + ")");
-  return true;
 }
 
 // Three or more words of nearly equal, short length: a row of labels.
@@ -92,9 +82,10 @@ std::vector<OcrLine> refine_word_positions(const std::vector<OcrLine>& items, co
   for (const OcrLine& item : items) {
     const std::string text = trim(item.text);
     const std::vector<std::string> words = split_words(text);
+    // No menu-word rule here: the engine's items hold only words a word space apart, so menu words in one item
+    // are one entry ("New Window", "Open Recent Project"); labels of a menu bar arrive as items of their own.
     const bool cut = words.size() > 1 && !reads_as_running_text(text, words, settings) &&
-                     (is_menu_row(text, words, settings) || is_short_word_row(text, words, settings) ||
-                      is_squeezed_pair(item, text, words, settings));
+                     (is_short_word_row(text, words, settings) || is_squeezed_pair(item, text, words, settings));
     if (cut && item.right - item.left > 0) {
       cut_into_words(item, words, settings, out);
     } else {

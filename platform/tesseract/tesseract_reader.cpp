@@ -8,6 +8,8 @@
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
+#include "platform/tesseract/word_runs.h"
+
 namespace qv::platform {
 namespace {
 
@@ -64,15 +66,24 @@ std::vector<OcrItem> TesseractReader::_read_lines(double scale) {
   std::vector<OcrItem> items;
   std::unique_ptr<tesseract::ResultIterator> it(_api.GetIterator());
   if (!it) return items;
-  constexpr auto level = tesseract::RIL_TEXTLINE;
+  std::vector<LineWord> words;
+  int line_height = 0;
   do {
+    if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+      int l, t, r, b;
+      line_height = it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b) ? b - t : 0;
+    }
     int left, top, right, bottom;
-    if (!it->BoundingBox(level, &left, &top, &right, &bottom)) continue;
-    std::unique_ptr<char[]> text(it->GetUTF8Text(level));
-    if (!text) continue;
-    const double l = left / scale, t = top / scale, r = right / scale, b = bottom / scale;
-    items.push_back({{{l, t}, {r, t}, {r, b}, {l, b}}, text.get(), it->Confidence(level) / 100.0});
-  } while (it->Next(level));
+    std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+    if (text && *text.get() && it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
+      words.push_back({text.get(), left, top, right, bottom, it->Confidence(tesseract::RIL_WORD) / 100.0,
+                       it->BlanksBeforeWord() > 0});
+    if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD)) {
+      for (OcrItem& item : word_runs(words, line_height, scale)) items.push_back(std::move(item));
+      words.clear();
+    }
+  } while (it->Next(tesseract::RIL_WORD));
+  for (OcrItem& item : word_runs(words, line_height, scale)) items.push_back(std::move(item));
   return items;
 }
 

@@ -19,6 +19,7 @@
 #include "screen_painter.h"
 #include "settings/config.h"
 #include "tests/unit/recognition/scenes.h"
+#include "tests/unit/recognition/screen_kinds.h"
 
 namespace {
 
@@ -146,6 +147,9 @@ class Bench {
       }
       report_scene(scene.name, test::expected_text(scene), test::recognised_text(scene, as_sent(ours)),
                    test::recognised_text(scene, plain), result);
+      const size_t ours_extra = test::extra_pieces(scene, as_sent(ours)), plain_extra = test::extra_pieces(scene, plain);
+      if (ours_extra || plain_extra)
+        std::fprintf(stderr, "    pieces beyond the labels: ours %zu, plain %zu\n", ours_extra, plain_extra);
     }
     return result;
   }
@@ -230,6 +234,12 @@ int main(int argc, char** argv) {
 
   std::vector<std::pair<test::BenchGroup, Result>> rows;
   for (test::BenchGroup& group : test::benchmark_groups()) {
+    std::fprintf(stderr, "%s\n", group.name.c_str());
+    Result result = bench.fixed(group);
+    rows.emplace_back(std::move(group), result);
+  }
+  // Kinds that real applications show: large single words, code tokens, menus, man pages, numbers, check boxes.
+  for (test::BenchGroup& group : test::screen_kind_groups()) {
     std::fprintf(stderr, "%s\n", group.name.c_str());
     Result result = bench.fixed(group);
     rows.emplace_back(std::move(group), result);

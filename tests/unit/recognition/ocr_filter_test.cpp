@@ -42,7 +42,7 @@ TEST(OcrFilter, KeepsConfidentEnglishItems) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<OcrLine> lines = filter_ocr_items({c.input});
+    const std::vector<OcrLine> lines = drop_letterless_lines(filter_ocr_items({c.input}));
     if (!c.kept) {
       EXPECT_TRUE(lines.empty());
     } else {
@@ -50,6 +50,18 @@ TEST(OcrFilter, KeepsConfidentEnglishItems) {
       EXPECT_EQ(lines[0].text, c.kept);
     }
   }
+}
+
+TEST(OcrFilter, NumbersJoinTheirLineBeforeLettersAreCounted) {
+  size_t kept = 0;
+  std::vector<OcrLine> lines;
+  test::printed_by([&] {
+    lines = layout_ocr_items({item("Line", 0.9, 0, 0, 30, 14), item("1:", 0.9, 34, 0, 44, 14),
+                              item("When server starts", 0.9, 50, 0, 180, 14), item("42", 0.9, 0, 60, 16, 74)},
+                             test::default_layout(), kept);
+  });
+  EXPECT_EQ(kept, 4u);
+  EXPECT_EQ(lines, (std::vector<OcrLine>{{"Line 1: When server starts", 0, 0, 180, 14}}));
 }
 
 TEST(OcrFilter, BoxIsTheTruncatedBoundsOfTheFourCorners) {

@@ -6,6 +6,7 @@
 #include "layout_fixture.h"
 #include "recognition/recognizer.h"
 #include "scenes.h"
+#include "screen_kinds.h"
 
 namespace qv {
 namespace {
@@ -115,6 +116,43 @@ TEST_F(OcrStep, MixedLinesPassWhileMostlyChineseOnesAreDropped) {
   b.row().label("选择 Export Settings 选项", 20, 90, 15, {0, 0, 0}, test::kCjkFont);
   b.row().label("打开文件夹 OK", 20, 150, 15, {0, 0, 0}, test::kCjkFont);  // 5 ideographs in 8 characters
   EXPECT_EQ(texts(ocr(b.build())), (std::vector<std::string>{"打开 Preferences 窗口", "选择 Export Settings 选项"}));
+}
+
+// What hover translation sends for the kinds of text real applications show: real words and code tokens whole,
+// a menu entry whole and menu-bar labels apart, a justified man page line whole, numbers with their line, and
+// check boxes, radio buttons and the cursor left out.
+TEST_F(OcrStep, RealScreenTextComesBackAsItIsShown) {
+  const auto sent = [](const test::Scene& scene) {
+    Lines lines;
+    test::printed_by(
+        [&] { lines = filter_lines(recognizer_->_refine_word_positions(recognizer_->_ocr_with_engine(scene.image))); });
+    return texts(lines);
+  };
+  test::SceneBuilder words("words", 640, 300, kWhite);
+  words.row().label("Database", 16, 10, 20).label("Together", 340, 10, 20);
+  words.row().label("Another", 16, 60, 20).label("Filename", 340, 60, 20);
+  words.row().label("Open JavaScript console in GitHub", 16, 120, 15);
+  words.row().label("Run python3 and sha256sum", 16, 170, 15);
+  EXPECT_EQ(sent(words.build()), (std::vector<std::string>{"Database", "Together", "Another", "Filename",
+                                                           "Open JavaScript console in GitHub",
+                                                           "Run python3 and sha256sum"}));
+
+  test::SceneBuilder menu("menu", 400, 300, kWhite);
+  menu.row().label("New Window", 30, 20, 14).row().label("Open Recent", 30, 54, 14);
+  menu.row().labels({"File", "Edit", "View", "Help"}, 20, 200, 20, 14);
+  EXPECT_EQ(sent(menu.build()), (std::vector<std::string>{"New Window", "Open Recent", "File", "Edit", "View", "Help"}));
+
+  test::SceneBuilder man("man", 640, 300, kWhite);
+  man.label("List  information  about  the FILEs (the current directory).", 8, 20, 13, {0, 0, 0}, "DejaVu Sans Mono");
+  EXPECT_EQ(sent(man.build()), (std::vector<std::string>{"List information about the FILEs (the current directory)."}));
+
+  EXPECT_EQ(sent(test::check_boxes()), (std::vector<std::string>{"Show hidden files", "Remember last folder",
+                                                                 "Use dark theme", "Open in new window",
+                                                                 "Search settings"}));
+  const std::vector<std::string> numbered = sent(test::numbered_lines());
+  ASSERT_EQ(numbered.size(), 8u);
+  for (size_t i = 0; i < numbered.size(); ++i)
+    EXPECT_TRUE(numbered[i].starts_with("Line " + std::to_string(i + 1) + ": ")) << numbered[i];
 }
 
 TEST_F(OcrStep, PrintsWhatItKeptAndSplit) {

@@ -23,16 +23,16 @@ TEST(Recognizer, WithoutAnEngineEveryRecognitionIsEmptyAndSilent) {
 TEST(Recognizer, ReadsTheSettingsAtEveryCall) {
   Config config(test::unused_settings_file());
   const Recognizer recognizer(config, nullptr);
-  // Two menu words in a box too wide for the two-word rule: cut only by the menu rule.
-  const Lines menu{{"Open Help", 0, 0, 95, 20}};
+  // A squeezed pair holding a function word: cut only once function words no longer mark running text.
+  const Lines pair{{"Zoom In", 0, 0, 20, 20}};
   Lines before, after;
   test::printed_by([&] {
-    before = recognizer._refine_word_positions(menu);
-    config.set(cfg::ENABLE_MENU_WORDS, false);
-    after = recognizer._refine_word_positions(menu);
+    before = recognizer._refine_word_positions(pair);
+    config.set(cfg::ENABLE_FUNCTION_WORDS, false);
+    after = recognizer._refine_word_positions(pair);
   });
-  EXPECT_EQ(before.size(), 2u);
-  EXPECT_EQ(after, menu);
+  EXPECT_EQ(before, pair);
+  EXPECT_EQ(after.size(), 2u);
 }
 
 TEST(Recognizer, ZeroSpaceRatioFromTheFile) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "recognition/dp_word_split.h"
+#include "recognition/english_words.h"
 #include "recognition/space_restore.h"
 
 namespace qv {
@@ -15,7 +16,7 @@ TEST(SpaceRestore, BoundaryRulesAndDictionarySplit) {
   const Case cases[] = {
       {"camelCase", 0, "camel Case"},
       {"HTMLFile", 0, "HTML File"},
-      {"IPhone", 0, "I Phone"},  // a run of one capital before the capitalised word
+      {"IPlayer", 0, "I Player"},  // a run of one capital before the capitalised word
       {"abc123", 0, "abc 123"},
       {"123abc", 0, "123 abc"},
       {"iPhone12Pro", 0, "i Phone 12 Pro"},
@@ -23,26 +24,50 @@ TEST(SpaceRestore, BoundaryRulesAndDictionarySplit) {
       {"camelCase", 900, "camel Case"},  // a rule that inserts a space wins over the dictionary
       {"file_name", 900, "file_name"},
       {"readme.txt", 900, "readme.txt"},
-      {"aB1", 900, "aB1"},  // parts of 3 characters never change
+      {"aB1", 900, "aB1"},  // texts of 3 characters never change
+      {"aBx", 0, "aBx"},
       {"Helloworld", 90, "Helloworld"},  // 9.0 px per character is not above 9
       {"Helloworld", 91, "Hello world"},
       {"helloworld", 0, "helloworld"},  // no width, no dictionary split
-      {"another", 200, "an other"},  // the fewest words
       {"Formatoutput", 300, "Format output"},
-      {"saveas", 200, "save as"},
       {"settings", 200, "settings"},
       {"toolbar", 200, "toolbar"},
       {"HELLOWORLD", 200, "Hello world"},
-      // Known words stay whole, and a text with spaces lost none of them: only a text without any is divided.
+      // Known words stay whole, and a text with spaces lost none of them: only a text without any is divided, and
+      // camel-case names and code tokens beside other words are written so on the screen.
       {"Format", 200, "Format"},
       {"Output", 200, "Output"},
       {"Open the Format menu to change the Output", 600, "Open the Format menu to change the Output"},
       {"Format Output Input", 300, "Format Output Input"},
       {"OK Helloworld", 200, "OK Helloworld"},
+      {"Open JavaScript console in GitHub", 0, "Open JavaScript console in GitHub"},
+      {"Pay with PayPal on WordPress", 0, "Pay with PayPal on WordPress"},
+      {"Update macOS and iPadOS", 0, "Update macOS and iPadOS"},
+      {"Run python3 and sha256sum", 0, "Run python3 and sha256sum"},
+      // A text that is itself an English word stays whole, whatever its case and the punctuation around it.
+      {"JavaScript", 0, "JavaScript"},
+      {"GitHub:", 0, "GitHub:"},
+      {"PayPal", 0, "PayPal"},
+      {"Database", 96, "Database"},
+      {"Together", 96, "Together"},
+      {"Anywhere", 96, "Anywhere"},
+      {"Another", 84, "Another"},
+      {"Offline", 84, "Offline"},
+      {"Overview", 96, "Overview"},
+      {"Filename", 96, "Filename"},
+      {"SOMEWHERE", 108, "SOMEWHERE"},
+      // A division leaving a piece shorter than three letters keeps the text whole.
+      {"saveas", 200, "saveas"},
+      {"isnot", 200, "isnot"},
+      {"Closewindow", 200, "Close window"},
+      {"Newfile", 200, "New file"},  // three letters are enough
       // Upper-case plurals and short letter-digit names are names, not boundaries.
       {"Export PDFs and URLs over IPv4", 0, "Export PDFs and URLs over IPv4"},
       {"(PDFs)", 0, "(PDFs)"},
       {"Win10 H264 MP3 IPv6,", 0, "Win10 H264 MP3 IPv6,"},
+      {"(VMs)", 0, "(VMs)"},
+      {"Win10", 0, "Win10"},
+      {"PDfs", 0, "P Dfs"},  // not a plural
       {"PDFsX", 0, "PD Fs X"},  // not a plural
       {"Win10x", 0, "Win 10 x"},  // not a letter-digit name
       {"Python3", 0, "Python 3"},  // longer than a short name
@@ -64,7 +89,7 @@ TEST(DictionarySplit, ShortestFirstWordAmongCompleteDivisions) {
   const Case cases[] = {
       {"", {}},
       {"helloworld", {"hello", "world"}},
-      {"another", {"an", "other"}},  // fewest words, not the shortest first word
+      {"another", {"an", "other"}},  // fewest words, not the shortest first word (the restoration keeps it whole)
       {"format", {"format"}},         // a listed word stays whole
       {"formatoutput", {"format", "output"}},
       {"docall", {"do", "call"}},  // between equally few words, the shorter first word
@@ -75,6 +100,18 @@ TEST(DictionarySplit, ShortestFirstWordAmongCompleteDivisions) {
       {"openfilex", {}},  // a run is split only when every letter falls into a listed word
   };
   for (const Case& c : cases) EXPECT_EQ(dp_word_split(c.text), c.words) << c.text;
+}
+
+TEST(EnglishWords, ListReadInLowerCaseWithoutPossessives) {
+  const WordList list = WordList::parse("GitHub\nfilename's\nData\r\n\n" + std::string(60, 'x') + "\nzebra");
+  for (const char* word : {"github", "GITHUB", "data", "zebra"}) EXPECT_TRUE(list.contains(word)) << word;
+  for (const char* word : {"filename's", "filename", "", "dat", "zebras"}) EXPECT_FALSE(list.contains(word)) << word;
+  EXPECT_FALSE(list.contains(std::string(60, 'x')));  // an over-long line is no word
+
+  // The system's list holds compound and product words that the small lists lack.
+  for (const char* word : {"filename", "javascript", "github", "offline", "database"})
+    EXPECT_TRUE(english_words().contains(word)) << word;
+  for (const char* word : {"helloworld", "formatoutput", "saveas"}) EXPECT_FALSE(english_words().contains(word)) << word;
 }
 
 }  // namespace

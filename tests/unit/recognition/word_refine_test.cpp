@@ -23,7 +23,9 @@ TEST(WordRefine, CutsLabelRowsAndKeepsRunningText) {
   const Case cases[] = {
       {"menu row", {"File Edit View", 100, 0, 250, 20},
        {{"File", 100, 0, 127, 20}, {"Edit", 161, 0, 188, 20}, {"View", 222, 0, 250, 20}}},
-      {"menu pair in a wide box", {"OK Cancel", 0, 0, 130, 20}, {{"OK", 0, 0, 20, 20}, {"Cancel", 70, 0, 130, 20}}},
+      // Menu words a word space apart are one entry.
+      {"menu entry", {"New Window", 0, 0, 130, 20}, {}},
+      {"menu entry of three words", {"Open Recent Project", 0, 0, 200, 20}, {}},
       // Three words of equal length; each word box is at least 6 px per character, capped at the item's right.
       {"row of short equal words", {"Red Tan Sky", 0, 0, 90, 20},
        {{"Red", 0, 0, 18, 20}, {"Tan", 37, 0, 55, 20}, {"Sky", 75, 0, 90, 20}}},
@@ -46,28 +48,20 @@ TEST(WordRefine, CutsLabelRowsAndKeepsRunningText) {
 }
 
 TEST(WordRefine, TablesAndTheirSwitches) {
-  const OcrLine no_cancel{"No Cancel", 0, 0, 130, 20};  // "no" is a function word and a menu word
-  const OcrLine ok_cancel{"OK Cancel", 0, 0, 130, 20};
+  const OcrLine no_cancel{"No Yes", 0, 0, 30, 40};  // a squeezed pair; "no" is a function word
   const OcrLine zoom{"Zoom In", 0, 0, 20, 20};
   LayoutSettings settings = test::default_layout();
   EXPECT_EQ(refine({no_cancel}, settings), Lines{no_cancel});
-  std::string out;
-  Lines cut;
-  out = test::printed_by([&] { cut = refine_word_positions({ok_cancel}, settings); });
-  EXPECT_EQ(cut.size(), 2u);
-  EXPECT_NE(out.find("[词位置拆分] 菜单词检测: 'OK Cancel' → 拆分 (菜单词2/2=100%)"), std::string::npos) << out;
+  EXPECT_EQ(refine({zoom}, settings), Lines{zoom});
 
   settings.enable_function_words = false;
   EXPECT_EQ(refine({no_cancel}, settings).size(), 2u);
   EXPECT_EQ(refine({zoom}, settings).size(), 2u);  // squeezed pair, no longer read as running text
 
   settings = test::default_layout();
-  settings.enable_menu_words = false;
-  EXPECT_EQ(refine({ok_cancel}, settings), Lines{ok_cancel});
-
-  settings = test::default_layout();
   settings.enable_ellipsis_check = false;
-  EXPECT_EQ(refine({{"Copy Paste...", 0, 0, 20, 20}}, settings).size(), 2u);
+  EXPECT_EQ(refine({{"Red Tan Sk…", 0, 0, 30, 20}}, settings).size(), 3u);
+  EXPECT_EQ(refine({{"Red Tan Sk…", 0, 0, 30, 20}}), (Lines{{"Red Tan Sk…", 0, 0, 30, 20}}));
 }
 
 TEST(WordRefine, SpaceRatioFollowsTheAverageWordLength) {
