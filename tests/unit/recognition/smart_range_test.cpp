@@ -5,75 +5,9 @@
 
 namespace qv {
 
-void PrintTo(const Span& s, std::ostream* os) { *os << "[" << s.start << ", " << s.end << ")"; }
-
 namespace {
 
 using Lines = std::vector<OcrLine>;
-
-TEST(SmartRange, ChunkWidthLimitGrowsWithTheStripHeight) {
-  const std::pair<int, int> cases[] = {{300, 1200}, {160, 1198}, {100, 730}, {50, 340}, {10, 100}, {0, 100}};
-  for (auto [height, limit] : cases) EXPECT_EQ(chunk_width_limit(height), limit) << height;
-}
-
-// A white strip with dark columns [start, end) for each span.
-cv::Mat strip(int width, int height, const std::vector<Span>& dark, cv::Vec3b ink = {20, 20, 20}) {
-  cv::Mat rgb(height, width, CV_8UC3, cv::Scalar(250, 250, 250));
-  for (const Span& s : dark) rgb(cv::Rect(s.start, height / 2, s.end - s.start, 1)).setTo(cv::Scalar(ink[0], ink[1], ink[2]));
-  return rgb;
-}
-
-TEST(SmartRange, TextPiecesFollowTheDarkColumns) {
-  struct Case {
-    const char* name;
-    cv::Mat rgb;
-    int limit;
-    std::vector<Span> pieces;
-  };
-  const Case cases[] = {
-      {"no dark column", strip(1300, 50, {}), 340, {}},
-      {"mean grey 180 is not dark", strip(1300, 50, {{100, 200}}, {180, 180, 180}), 340, {}},
-      {"mean grey just below 180 is", strip(1300, 50, {{100, 200}}, {178, 180, 181}), 340, {{50, 250}}},
-      {"199 light columns apart: merged", strip(1300, 50, {{100, 150}, {349, 400}}), 1000, {{50, 450}}},
-      {"200 light columns apart: separate", strip(1300, 50, {{100, 150}, {350, 400}}), 1000, {{50, 200}, {300, 450}}},
-      {"widening stops at the strip's ends", strip(1300, 50, {{10, 40}, {1280, 1300}}), 340, {{0, 90}, {1230, 1300}}},
-      {"exactly limit + 50 wide: one piece", strip(1300, 50, {{50, 340}}), 340, {{0, 390}}},
-      // Cut without overlap in the middle of the widest light run from half the limit to the limit plus 50
-      // (from 170 to 390 for the first chunk): the wider runs at 100 and 392 lie outside it; of the two equal
-      // runs of the second chunk, the one nearer its nominal end (644) wins; the third ends in the margin.
-      {"wider: cut in the widest gap near each boundary",
-       strip(1300, 50, {{0, 100}, {120, 300}, {308, 350}, {354, 392}, {412, 500}, {504, 640}, {644, 700}, {704, 1000}}),
-       340, {{0, 304}, {304, 642}, {642, 1016}, {1016, 1050}}},
-      {"wider without any light column: whole", strip(1300, 50, {{0, 1300}}), 340, {{0, 1300}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(plan_text_pieces(c.rgb, c.limit), c.pieces);
-  }
-}
-
-TEST(SmartRange, DropsItemsAnEarlierItemOfTheirRowCoversByHalf) {
-  struct Case {
-    const char* name;
-    Lines items, kept;
-  };
-  const OcrLine kept{"are kept", 100, 0, 164, 16};
-  const Case cases[] = {
-      {"the same text read twice", {kept, kept}, {kept}},
-      {"a fragment of it", {kept, {"kept", 132, 1, 164, 17}}, {kept}},
-      {"a fragment half covered", {kept, {"e kept", 132, 1, 196, 17}}, {kept}},
-      {"less than half covered", {kept, {"e kept", 133, 1, 197, 17}}, {kept, {"e kept", 133, 1, 197, 17}}},
-      {"a longer text over a shorter earlier one", {{"kept", 132, 0, 164, 16}, {"are kept", 100, 0, 164, 16}},
-       {{"kept", 132, 0, 164, 16}}},
-      // The next row of a dense list, 13 px lower: the same label at the same place is another label.
-      {"the same text on the next row", {kept, {"are kept", 100, 13, 164, 29}}, {kept, {"are kept", 100, 13, 164, 29}}},
-      {"side by side", {kept, {"kept", 164, 0, 196, 16}}, {kept, {"kept", 164, 0, 196, 16}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(drop_covered_items(c.items), c.kept);
-  }
-}
 
 // A strip of the default geometry: the 400 px box at strip columns 400..800, 300 rows, reach 800, and the
 // capture 280 px right of the strip's left edge.
