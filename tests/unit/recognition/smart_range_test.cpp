@@ -61,6 +61,8 @@ TEST(SmartRange, FollowsLinesThatTouchTheBox) {
        kStrip, {{"Inside", 170, 100, 218, 116}}},
       {"a gap of exactly 4 characters continues", concat({words({"Save"}, 760, 100), words({"Later"}, 824, 100)}),
        kStrip, {{"Save", 480, 100, 512, 116}, {"Later", 544, 100, 584, 116}}},
+      {"a gap one pixel wider stops", concat({words({"Save"}, 760, 100), words({"Later"}, 825, 100)}), kStrip,
+       {{"Save", 480, 100, 512, 116}}},
       // A reach of 188 px: leftwards the walk takes "cccc", whose right edge (212) lies exactly at box left minus
       // the reach, and stops at "bbbb".
       {"reach limits the walk leftwards",
@@ -82,6 +84,28 @@ TEST(SmartRange, FollowsLinesThatTouchTheBox) {
       {"strip below the capture's top", words({"Lower"}, 450, 100), {400, 800, 300, 800.0, -280, 10},
        {{"Lower", 170, 110, 210, 126}}},
       {"band centre above the strip", words({"Cut"}, 450, -20), kStrip, {}},
+      // Items that end where the box starts, or start where it ends, only touch it.
+      {"touching the box's edges is not overlapping",
+       Lines{{"Left", 368, 100, 400, 116}, {"Right", 800, 140, 840, 156}}, kStrip, {}},
+      // Centres exactly on the strip's first and last rows belong to it.
+      {"band centres on the strip's edge rows", Lines{{"Edge", 450, -8, 490, 8}, {"Foot", 450, 292, 490, 308}},
+       kStrip, {{"Edge", 170, -8, 210, 8}, {"Foot", 170, 292, 210, 308}}},
+      // Leftwards, each gap is measured to the item just right of it: "bbbb" lies 48 px (6 characters) left of
+      // "cccc"; "zz" lies beyond the reach.
+      {"leftward gaps are measured to the right neighbour",
+       Lines{{"zz", 100, 100, 116, 116}, {"bbbb", 300, 100, 332, 116}, {"cccc", 380, 100, 412, 116},
+             {"dddd", 420, 100, 452, 116}},
+       {400, 500, 300, 188.0, -280, 0}, {{"cccc dddd", 100, 100, 172, 116}}},
+      {"a leftward gap of exactly 4 characters continues",
+       concat({words({"Open"}, 356, 100), words({"Save"}, 420, 100)}), kStrip,
+       {{"Open", 76, 100, 108, 116}, {"Save", 140, 100, 172, 116}}},
+      // A one-letter anchor: its character width is its own width.
+      {"one-letter anchor", Lines{{"I", 792, 100, 800, 116}, {"agree", 820, 100, 860, 116}}, kStrip,
+       {{"I", 512, 100, 520, 116}, {"agree", 540, 100, 580, 116}}},
+      // "note" misses the box; its centre lies exactly 5 px above the followed line's top.
+      {"collected on the margin above a followed line",
+       concat({Lines{{"note", 850, 92, 866, 98}}, words({"Open", "recent", "files", "here"}, 700, 100)}), kStrip,
+       {{"note", 570, 92, 586, 98}, {"Open recent files here", 420, 100, 596, 116}}},
       {"no items", {}, kStrip, {}},
   };
   for (const Case& c : cases) {
@@ -127,6 +151,10 @@ TEST(SmartRange, PhraseSplitCutsAboveTheGapFactor) {
   EXPECT_EQ(split_line_by_gaps({hello, {"world", 70, 0, 120, 20}}).size(), 1u);  // exactly 20: not above
   EXPECT_EQ(split_line_by_gaps({hello, {"world", 71, 0, 121, 20}}).size(), 2u);
   EXPECT_EQ(split_line_by_gaps({hello, {"world", 56, 0, 106, 20}}, 0.5).size(), 2u);
+  // One letter each, 10 px: the threshold is 20 px.
+  EXPECT_EQ(split_line_by_gaps({{"a", 0, 0, 10, 20}, {"b", 31, 0, 41, 20}}).size(), 2u);
+  // Items that start at the same column keep the engine's order.
+  EXPECT_EQ(split_line_by_gaps({{"Hello", 0, 0, 50, 20}, {"world", 0, 0, 50, 20}}).front().text, "Hello world");
 }
 
 }  // namespace
