@@ -432,13 +432,15 @@ SmartScene smart_strip(const std::string& name, const char* text, int before, in
 }
 
 Scene least_sure_mixed() {
-  SceneBuilder b("mixed 11 px search 400x300", 400, 300, kWindow);
+  SceneBuilder b("mixed 10-11 px search 400x300", 400, 300, kWindow);
   const char* rows[] = {"搜索 Search  替换 Replace", "查找 Find  下一个 Next", "文件 File  编辑 Edit"};
   int y = 20;
   for (const char* text : rows) {
     b.row().label(text, 14, y, 11, kInk, kCjkFont);
     y += 48;
   }
+  // At 10 px the engine reads the second pair of ideographs as symbols.
+  b.row().label("搜索 Search  替换 Replace", 14, y, 10, kInk, kCjkFont);
   return b.build(true);
 }
 
@@ -450,6 +452,8 @@ Scene least_sure_small() {
     b.row().label(text, 16, y, 10, kInk);
     y += 40;
   }
+  // In this face at 10 px, "rn" looks like "m".
+  b.row().label("Learn", 16, 172, 10, kInk, "Nimbus Sans").label("Learn more", 120, 172, 10, kInk, "Nimbus Sans");
   b.fill({0, 200, 400, 30}, {0, 120, 215}).row().label("Always show this dialog", 16, 207, 13, {255, 255, 255});
   b.fill({0, 250, 400, 30}, {0, 99, 177}).row().label("Show this message again", 16, 257, 13, {255, 255, 255});
   return b.build();
@@ -471,7 +475,7 @@ SmartScene smart_small_sentence() {
 }
 
 std::vector<BenchGroup> least_sure_word_groups() {
-  return {{"least-sure mixed 11 px", BenchGroup::mixed, {least_sure_mixed()}},
+  return {{"least-sure mixed 10-11 px", BenchGroup::mixed, {least_sure_mixed()}},
           {"least-sure 10 px, white on blue", BenchGroup::hard, {least_sure_small()}}};
 }
 

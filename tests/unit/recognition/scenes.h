@@ -77,7 +77,7 @@ std::vector<SmartScene> smart_strip_scenes();
 // A 13 px sentence in a 200x100 box's strip, whose last two words Tesseract reads without their space.
 SmartScene smart_small_sentence();
 
-// Words Tesseract is least sure of: 11 px mixed lines, 10 px words, white on blue.
+// Words Tesseract is least sure of: 10 and 11 px mixed lines, 10 px words in two faces, white on blue.
 std::vector<BenchGroup> least_sure_word_groups();
 
 // Text of each scene row (labels joined by single spaces), rows joined by line breaks.
