@@ -31,9 +31,10 @@ class OcrEngine {
 };
 
 // A new engine for printed Chinese and English; null, with `error` set, when it or its language data is missing.
+// After a while without work it lets its memory go, and loads again for the next recognition.
 std::shared_ptr<OcrEngine> create_ocr_engine(std::string& error);
-// The same for the program's shared use: a picture's bands of text are recognised side by side on several cores.
-// It keeps the memory of one engine while idle.
+// The same for the program's shared use: a picture's bands of text are recognised side by side on several cores,
+// as many as it has bands. It keeps the memory of one engine while idle.
 std::shared_ptr<OcrEngine> create_ocr_pool(std::string& error);
 
 }  // namespace qv::platform

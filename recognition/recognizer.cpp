@@ -48,20 +48,6 @@ std::vector<OcrLine> Recognizer::_split_line_by_gaps(const std::vector<OcrLine>&
   return split_line_by_gaps(line_items, gap_factor);
 }
 
-std::vector<OcrLine> Recognizer::_recognise_strip(const Image& strip) const {
-  const int limit = chunk_width_limit(strip.height());
-  if (strip.width() <= limit) return _ocr_with_engine(strip);
-  std::vector<OcrLine> items;
-  for (const Span& piece : plan_text_pieces(strip.mat(), limit)) {
-    for (OcrLine item : _ocr_with_engine(strip.crop({piece.start, 0, piece.end - piece.start, strip.height()}))) {
-      item.left += piece.start;
-      item.right += piece.start;
-      items.push_back(std::move(item));
-    }
-  }
-  return drop_covered_items(items);
-}
-
 std::optional<SmartRangeResult> Recognizer::_smart_range_ocr(const Image& img, int scr_left, int scr_top,
                                                              int orig_range_left, int orig_range_right) const {
   try {
@@ -78,7 +64,7 @@ std::optional<SmartRangeResult> Recognizer::_smart_range_ocr(const Image& img, i
 
     const StripGeometry geometry{box_left - x0, box_right - x0, y1 - y0, 2.0 * box_width, x0 - scr_left,
                                  y0 - scr_top};
-    auto result = analyse_strip(_recognise_strip(strip), geometry);
+    auto result = analyse_strip(_ocr_with_engine(strip), geometry);
     if (result) {
       print_line("[智能范围] 原宽" + std::to_string(box_width) + "px→智能宽" + std::to_string(result->smart_width) +
                  "px, " + std::to_string(result->lines.size()) + "行, 最大扩展" + fixed(geometry.reach, 0) + "px");

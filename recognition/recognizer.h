@@ -45,8 +45,6 @@ class Recognizer {
   static std::vector<OcrLine> _split_line_by_gaps(const std::vector<OcrLine>& line_items, double gap_factor = 2.0);
 
  private:
-  std::vector<OcrLine> _recognise_strip(const Image& strip) const;
-
   Config& _config;
   const std::shared_ptr<platform::OcrEngine> _engine;
 };

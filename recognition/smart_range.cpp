@@ -10,11 +10,6 @@
 namespace qv {
 namespace {
 
-constexpr double kChunkPerHeight = 7.8;  // widest chunk (limit plus overlap) per pixel of strip height
-constexpr int kOverlap = 50;             // chunk overlap, and the margin around a text region
-constexpr int kMinLimit = 100;           // smallest chunk limit; also the merge distance of widened regions
-constexpr int kMaxLimit = 1200;
-constexpr int kDarkGreySum = 3 * 180;    // a pixel is dark when the mean of R, G and B is below 180
 constexpr double kFollowGapChars = 4.0;  // a line continues across gaps of at most this many characters
 constexpr int kBandMargin = 5;           // vertical margin of a followed line when its items are collected
 constexpr double kPhraseGapChars = 2.0;
@@ -62,58 +57,6 @@ std::vector<Band> group_bands(const std::vector<OcrLine>& sorted_items) {
   return bands;
 }
 
-std::vector<bool> dark_columns(const cv::Mat& rgb) {
-  std::vector<bool> dark(rgb.cols, false);
-  for (int y = 0; y < rgb.rows; ++y) {
-    const auto* row = rgb.ptr<cv::Vec3b>(y);
-    for (int x = 0; x < rgb.cols; ++x) {
-      if (row[x][0] + row[x][1] + row[x][2] < kDarkGreySum) dark[x] = true;
-    }
-  }
-  return dark;
-}
-
-// The maximal runs of columns in [from, to) whose darkness is `dark`.
-std::vector<Span> runs(const std::vector<bool>& columns, bool dark, int from, int to) {
-  std::vector<Span> out;
-  for (int x = from; x < to; ++x) {
-    if (columns[x] != dark) continue;
-    if (!out.empty() && out.back().end == x) {
-      out.back().end = x + 1;
-    } else {
-      out.push_back({x, x + 1});
-    }
-  }
-  return out;
-}
-
-// Where to end a chunk that starts at `start`: the middle of the widest light run between half the limit and the
-// limit plus the overlap (the nearest to the limit among equally wide ones); none when there is no light column.
-std::optional<int> chunk_cut(const std::vector<bool>& dark, int start, int limit) {
-  const int nominal = start + limit;
-  std::optional<Span> best;
-  for (const Span& gap : runs(dark, false, start + limit / 2, nominal + kOverlap)) {
-    const int width = gap.end - gap.start, best_width = best ? best->end - best->start : 0;
-    const auto distance = [&](const Span& s) { return std::abs((s.start + s.end) / 2 - nominal); };
-    if (!best || width > best_width || (width == best_width && distance(gap) < distance(*best))) best = gap;
-  }
-  if (!best) return std::nullopt;
-  return (best->start + best->end) / 2;
-}
-
-std::vector<Span> merged_regions(const std::vector<Span>& runs, int width) {
-  std::vector<Span> merged;
-  for (const Span& run : runs) {
-    const Span widened{std::max(0, run.start - kOverlap), std::min(width, run.end + kOverlap)};
-    if (!merged.empty() && widened.start - merged.back().end < kMinLimit) {
-      merged.back().end = widened.end;
-    } else {
-      merged.push_back(widened);
-    }
-  }
-  return merged;
-}
-
 bool overlaps_box(const OcrLine& item, const StripGeometry& g) {
   return item.right > g.box_left && item.left < g.box_right;
 }
@@ -158,40 +101,6 @@ FollowedLine follow(Band band, const StripGeometry& g) {
 bool within(double v, double low, double high) { return v >= low && v <= high; }
 
 }  // namespace
-
-int chunk_width_limit(int strip_height) {
-  const int limit = static_cast<int>(std::floor(kChunkPerHeight * strip_height)) - kOverlap;
-  return std::min(std::max(kMinLimit, limit), kMaxLimit);
-}
-
-std::vector<Span> plan_text_pieces(const cv::Mat& rgb, int limit) {
-  const std::vector<bool> dark = dark_columns(rgb);
-  std::vector<Span> pieces;
-  for (const Span& region : merged_regions(runs(dark, true, 0, rgb.cols), rgb.cols)) {
-    int start = region.start;
-    while (region.end - start > limit + kOverlap) {
-      const std::optional<int> cut = chunk_cut(dark, start, limit);
-      if (!cut) break;
-      pieces.push_back({start, *cut});
-      start = *cut;
-    }
-    pieces.push_back({start, region.end});
-  }
-  return pieces;
-}
-
-std::vector<OcrLine> drop_covered_items(const std::vector<OcrLine>& items) {
-  std::vector<OcrLine> kept;
-  for (const OcrLine& item : items) {
-    const bool covered = std::any_of(kept.begin(), kept.end(), [&](const OcrLine& k) {
-      const int overlap = std::min(k.right, item.right) - std::max(k.left, item.left);
-      return same_row(centre_y(k), height(k), centre_y(item), height(item)) && overlap >= 0 &&
-             2 * overlap >= item.right - item.left;
-    });
-    if (!covered) kept.push_back(item);
-  }
-  return kept;
-}
 
 std::optional<SmartRangeResult> analyse_strip(const std::vector<OcrLine>& items, const StripGeometry& g) {
   if (items.empty()) return std::nullopt;

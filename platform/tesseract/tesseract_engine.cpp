@@ -10,7 +10,7 @@ namespace qv::platform {
 namespace {
 
 constexpr double kMidGrey = 128.0;
-// Extra instances of the shared pool unload after this long without work.
+// Instances that do not stay unload after this long without work.
 constexpr std::chrono::seconds kPoolIdle{30};
 
 }  // namespace
@@ -27,9 +27,9 @@ cv::Mat prepare_page(const cv::Mat& bgr) {
 
 namespace {
 
-std::shared_ptr<OcrEngine> create_pool(int size, std::string& error) {
+std::shared_ptr<OcrEngine> create_pool(int size, bool first_stays, std::string& error) {
   try {
-    return TesseractPool::create(size, kPoolIdle, error);
+    return TesseractPool::create(size, kPoolIdle, error, first_stays);
   } catch (const std::exception& e) {
     error = e.what();
     return nullptr;
@@ -38,10 +38,10 @@ std::shared_ptr<OcrEngine> create_pool(int size, std::string& error) {
 
 }  // namespace
 
-std::shared_ptr<OcrEngine> create_ocr_engine(std::string& error) { return create_pool(1, error); }
+std::shared_ptr<OcrEngine> create_ocr_engine(std::string& error) { return create_pool(1, false, error); }
 
 std::shared_ptr<OcrEngine> create_ocr_pool(std::string& error) {
-  return create_pool(TesseractPool::default_size(), error);
+  return create_pool(TesseractPool::default_size(), true, error);
 }
 
 }  // namespace qv::platform

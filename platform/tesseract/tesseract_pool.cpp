@@ -22,10 +22,11 @@ double seconds_since(Clock::time_point start) {
 
 }  // namespace
 
-std::shared_ptr<TesseractPool> TesseractPool::create(int size, std::chrono::milliseconds idle, std::string& error) {
+std::shared_ptr<TesseractPool> TesseractPool::create(int size, std::chrono::milliseconds idle, std::string& error,
+                                                     bool first_stays) {
   // The pool is the parallelism: OpenCV's own threads would only compete with it on images this small.
   cv::setNumThreads(1);
-  std::shared_ptr<TesseractPool> pool(new TesseractPool(std::max(size, 1), idle));
+  std::shared_ptr<TesseractPool> pool(new TesseractPool(std::max(size, 1), idle, first_stays));
   if (!pool->_start_first(error)) return nullptr;
   return pool;
 }
@@ -34,8 +35,9 @@ int TesseractPool::default_size() {
   return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxSize);
 }
 
-TesseractPool::TesseractPool(int size, std::chrono::milliseconds idle)
-    : _idle(idle), _running(static_cast<size_t>(size), false), _threads(static_cast<size_t>(size)) {}
+TesseractPool::TesseractPool(int size, std::chrono::milliseconds idle, bool first_stays)
+    : _idle(idle), _first_stays(first_stays), _wanted(static_cast<size_t>(size)),
+      _running(static_cast<size_t>(size), false), _threads(static_cast<size_t>(size)) {}
 
 TesseractPool::~TesseractPool() {
   {
@@ -50,69 +52,72 @@ TesseractPool::~TesseractPool() {
 }
 
 bool TesseractPool::_start_first(std::string& error) {
-  std::promise<std::optional<std::string>> loaded;  // none: ready
+  Loaded loaded;
   auto result = loaded.get_future();
   _running[0] = true;
   // The thread owns the promise: the creator may go on (and drop its frame) as soon as the value is set.
-  _threads[0] = std::thread([this, loaded = std::move(loaded)]() mutable {
-    TesseractReader reader;
-    std::string e;
-    bool ok = false;
-    try {
-      ok = reader.init(e);
-    } catch (const std::exception& ex) {
-      e = ex.what();
-    }
-    loaded.set_value(ok ? std::nullopt : std::optional<std::string>(e));
-    if (ok) _serve(reader, true);
-  });
+  _threads[0] = std::thread([this, loaded = std::move(loaded)]() mutable { _instance(0, &loaded); });
   const auto failure = result.get();
   if (failure) error = *failure;
   return !failure;
 }
 
-void TesseractPool::_helper(size_t slot) {
+void TesseractPool::_instance(size_t slot, Loaded* loaded) {
   {
     TesseractReader reader;
     std::string error;
     bool ok = false;
     try {
       ok = reader.init(error);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      error = e.what();
     }
-    // A helper that cannot load leaves the work to the others.
-    if (ok) _serve(reader, false);
+    if (loaded) loaded->set_value(ok ? std::nullopt : std::optional<std::string>(error));
+    if (ok) {
+      _serve(reader, slot, slot == 0 && _first_stays);
+    } else {
+      _give_up(slot);
+    }
   }
   malloc_trim(0);  // hand the unloaded instance's memory back, so the idle program is as small as before
-  std::lock_guard lock(_mutex);
-  _running[slot] = false;
 }
 
-void TesseractPool::_serve(TesseractReader& reader, bool stays) {
+void TesseractPool::_serve(TesseractReader& reader, size_t slot, bool stays) {
   std::unique_lock lock(_mutex);
   const auto ready = [this] { return _stopping || !_jobs.empty(); };
   while (true) {
     if (stays) _work.wait(lock, ready);
-    else if (!_work.wait_for(lock, _idle, ready)) return;
-    if (_jobs.empty()) return;  // stopping
+    else _work.wait_for(lock, _idle, ready);
+    if (_jobs.empty()) break;  // idle for the whole time, or stopping
     Job job = std::move(_jobs.front());
     _jobs.pop_front();
     lock.unlock();
     job(reader);  // an exception goes to the caller's future
     lock.lock();
   }
+  _running[slot] = false;
 }
 
-void TesseractPool::_wake_helpers() {
+void TesseractPool::_give_up(size_t slot) {
+  std::deque<Job> orphans;
+  {
+    std::lock_guard lock(_mutex);
+    _running[slot] = false;
+    if (std::none_of(_running.begin(), _running.end(), [](bool r) { return r; })) orphans.swap(_jobs);
+  }
+  // Dropped unrun, each job's caller gets a broken promise instead of its lines.
+}
+
+void TesseractPool::_wake(size_t count) {
   std::lock_guard slots(_slots);
-  for (size_t i = 1; i < _threads.size(); ++i) {
+  for (size_t i = 0; i < std::min(count, _threads.size()); ++i) {
     {
       std::lock_guard lock(_mutex);
       if (_running[i] || _stopping) continue;
       _running[i] = true;
     }
     if (_threads[i].joinable()) _threads[i].join();  // it has unloaded and is ending
-    _threads[i] = std::thread([this, i] { _helper(i); });
+    _threads[i] = std::thread([this, i] { _instance(i, nullptr); });
   }
 }
 
@@ -143,8 +148,11 @@ OcrOutput TesseractPool::recognize(const cv::Mat& bgr) {
   out.timings.push_back(seconds_since(start));
 
   start = Clock::now();
-  if (bands.size() > 1) _wake_helpers();
+  _wanted = bands.size();
+  // Queued before the instances are woken: one that is just leaving for want of work sees them, or has marked
+  // its slot free so that it is started again.
   auto results = _submit(grey, bands);
+  _wake(bands.size());
   std::vector<std::vector<OcrItem>> lines;
   std::exception_ptr failure;
   for (auto& r : results) {  // every band is waited for: each reads `grey`

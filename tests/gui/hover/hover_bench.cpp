@@ -1,9 +1,10 @@
 // Benchmark (not a test): hover translation stage by stage, from the settle timer to the result on screen, for
 // the default 640 x 300 grab over five plain lines and over a busy screen; the interaction layer; range mark over
-// a 700 x 260 region; start-up time, idle memory and idle CPU. The program runs as it ships: every stage time comes
-// from its console lines (stamped as they arrive), its windows mapping (seen through X) and /proc; the capture and
-// OCR stages are also driven in-process on the same screens. Prints short tables; the raw samples go to
-// hover_bench_samples.tsv in the build folder. Run it on an X server, e.g.
+// a 700 x 260 region; start-up time, idle memory (also 30 s after a float was recognised and closed) and idle CPU.
+// The program runs as it ships: every stage time comes from its console lines (stamped as they arrive), its windows
+// mapping (seen through X) and /proc; the capture and OCR stages are also driven in-process on the same screens.
+// Prints short tables; the raw samples go to hover_bench_samples.tsv in the build folder. Run it on an X server,
+// e.g.
 //   tests/with-xvfb.sh build/tests/gui/hover/hover_bench
 // The project's headers come first: X11's macros (Status, None, ...) break OpenCV's.
 #include "recognition/capture_around_mouse.h"
@@ -296,14 +297,13 @@ struct MarkSample {
   double crop = kNone, ocr = kNone, map = kNone, release_map = kNone;
 };
 
-MarkSample measure_range_mark(Session& s, int left, int top, int width, int height) {
+// Presses `key` for the full-screen selection overlay and drags over the region once it is shown, up to the
+// button's release; false when the overlay did not come.
+bool select_region(Session& s, const char* key, int left, int top, int width, int height) {
   const size_t map0 = s.x.size();
-  qv::test::run_capture({"xdotool", "key", "alt+3"});
-  MarkSample r;
-  std::optional<size_t> overlay;
-  if (!s.watch([&] { return (overlay = s.x.find(map0, [](const MapEvent& m) { return m.width >= 1280; })).has_value(); },
-               5s))
-    return r;
+  qv::test::run_capture({"xdotool", "key", key});
+  if (!s.watch([&] { return s.x.find(map0, [](const MapEvent& m) { return m.width >= 1280; }).has_value(); }, 5s))
+    return false;
   s.idle(300ms);
   s.x.move(left, top);
   s.x.button(true);
@@ -311,6 +311,12 @@ MarkSample measure_range_mark(Session& s, int left, int top, int width, int heig
     s.x.move(left + width * i / 10, top + height * i / 10);
     std::this_thread::sleep_for(10ms);
   }
+  return true;
+}
+
+MarkSample measure_range_mark(Session& s, int left, int top, int width, int height) {
+  MarkSample r;
+  if (!select_region(s, "alt+3", left, top, width, height)) return r;
   const size_t line0 = s.console.size(), map1 = s.x.size();
   s.x.button(false);
   const auto released = Clock::now();
@@ -331,6 +337,22 @@ MarkSample measure_range_mark(Session& s, int left, int top, int width, int heig
   s.x.move(kFarX, kFarY);
   s.idle(500ms);
   return r;
+}
+
+// A float pinned over the region is recognised (the recognize action loads its own engine) and closed again.
+void recognise_float(Session& s, int left, int top, int width, int height) {
+  if (!select_region(s, "alt+2", left, top, width, height)) return;
+  s.x.button(false);
+  s.idle(800ms);
+  const size_t line0 = s.console.size();
+  s.x.move(left + width / 2, top + height / 2);
+  qv::test::run_capture({"xdotool", "key", "alt+d"});
+  s.watch([&] { return s.console.find("[独立OCR] 识别", line0).has_value(); }, 10s);
+  s.idle(500ms);
+  s.x.move(left + width / 2, top + height / 2);
+  qv::test::run_capture({"xdotool", "key", "Escape"});
+  s.x.move(kFarX, kFarY);
+  s.idle(500ms);
 }
 
 // Resident memory (MB) and CPU time (s) of a process, from /proc.
@@ -566,7 +588,8 @@ int main() {
   x.move(kFarX, kFarY);
   std::vector<MarkSample> marks;
   for (int i = 0; i < 5; ++i) marks.push_back(measure_range_mark(s, 290 + 4 * i, 240, 700, 260));
-  // The pool's extra engines unload after 30 s without work.
+  recognise_float(s, 290, 240, 700, 260);
+  // The pool's extra engines, and the recognize action's, unload after 30 s without work.
   s.idle(32s);
   const IdleCost idle_after = idle_cost(s, app->pid(), 10s);
   app->signal(SIGTERM);

@@ -166,17 +166,23 @@ class Bench {
       const CaptureResult cap = capture.capture_around_mouse(s.x, s.y);
       capture.close();
       std::optional<SmartRangeResult> found;
+      const auto start = Clock::now();
       {
         QuietStdout quiet;
         found = _recognizer._smart_range_ocr(cap.image, cap.left, cap.top, cap.extend_left,
                                              cap.extend_left + cap.box_width());
       }
+      const auto middle = Clock::now();
       Lines ours = found ? as_sent(found->lines) : Lines{};
       for (OcrLine& l : ours) shift(l, cap.left, cap.top);
       const int box_left = cap.left + cap.extend_left;
       const int x0 = std::max(0, box_left - kSmartWidening);
       const int x1 = std::min(s.screen.image.width(), box_left + cap.box_width() + kSmartWidening);
       Lines plain = _plain.read(s.screen.image.crop({x0, cap.top, x1 - x0, cap.image.height()}));
+      // The smart range's time includes its grab of the strip.
+      Times& times = _times["smart strip " + std::to_string(x1 - x0) + "x" + std::to_string(cap.image.height())];
+      times.ours.push_back(ms(start, middle));
+      times.plain.push_back(ms(middle, Clock::now()));
       for (OcrLine& l : plain) shift(l, x0, cap.top);
       report_scene(s.screen.name, test::expected_text(s.screen), test::recognised_text(s.screen, ours),
                    test::recognised_text(s.screen, plain), result);
@@ -251,6 +257,23 @@ int main(int argc, char** argv) {
     rows.push_back({{"smart range", test::BenchGroup::english, {}}, result});
   } else {
     std::fprintf(stderr, "smart range: left out, no X display\n");
+  }
+
+  // ---- Strips of the small boxes and the words Tesseract is least sure of ----
+  for (test::BenchGroup& group : test::least_sure_word_groups()) {
+    std::fprintf(stderr, "%s\n", group.name.c_str());
+    Result result = bench.fixed(group);
+    rows.emplace_back(std::move(group), result);
+  }
+  if (std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "smart range strips: a long URL, light grey text, a 13 px sentence\n");
+    test::ScreenPainter painter;
+    std::vector<test::SmartScene> scenes = test::smart_strip_scenes();
+    scenes.push_back(test::smart_small_sentence());
+    for (const test::SmartScene& scene : scenes) {
+      const Result result = bench.smart({scene}, painter);
+      rows.push_back({{scene.screen.name, test::BenchGroup::hard, {}}, result});
+    }
   }
 
   std::fprintf(stderr, "\n%-28s %9s %8s   %9s %8s   %s\n", "group", "ours CER", "words", "plain CER", "words", "goal");

@@ -125,11 +125,13 @@ TEST_F(SmartRangeScreen, FollowsALineBeyondTheCaptureAndLeavesOthersOut) {
   EXPECT_NE(output_.find("[智能范围] 原宽400px→智能宽"), std::string::npos) << output_;
 }
 
-// Small boxes whose strips are too wide for one engine call, so a sentence is recognised in pieces: they meet in
-// gaps between words, so no word is cut or read twice. A dark theme has no light column to cut at. A dense list
+// Small boxes, whose strips are several times as wide as they are high, on light and dark themes: every line comes
+// back whole, with no word cut or read twice and no space lost, also a long URL and light grey text. A dense list
 // keeps its rows apart.
 TEST_F(SmartRangeScreen, ReadsWholeLinesInSmallBoxesAndDenseLists) {
-  for (const test::SmartScene& s : test::smart_scenes()) {
+  std::vector<test::SmartScene> scenes = test::smart_scenes();
+  for (test::SmartScene& s : test::smart_strip_scenes()) scenes.push_back(std::move(s));
+  for (const test::SmartScene& s : scenes) {
     SCOPED_TRACE(s.screen.name);
     set_box(s.box_width, s.box_height);
     const auto lines = smart_range_at(s.screen, s.x, s.y);
@@ -137,6 +139,18 @@ TEST_F(SmartRangeScreen, ReadsWholeLinesInSmallBoxesAndDenseLists) {
     expect_lines(*lines, s.screen, s.background);
     EXPECT_EQ(output_.find("异常"), std::string::npos) << output_;
   }
+}
+
+// The box moves to the screen's top-left corner; the strip starts at the screen's left edge, and the line is
+// followed rightwards from it.
+TEST_F(SmartRangeScreen, ReadsALineAtTheScreensLeftAndTopEdges) {
+  set_box(100, 50);
+  test::SceneBuilder screen("screen", 1280, 800, kWhite);
+  screen.label("Open the folder of recent files", 3, 4, 15);
+  const test::Scene scene = screen.build();
+  const auto lines = smart_range_at(scene, 20, 10);
+  ASSERT_TRUE(lines) << output_;
+  expect_lines(*lines, scene, kWhite);
 }
 
 TEST_F(SmartRangeScreen, NoLineTouchingTheBoxGivesNoResult) {

@@ -419,4 +419,64 @@ std::vector<Scene> benchmark_scenes() {
   return scenes;
 }
 
+// ---- Strips of the small boxes and the words Tesseract is least sure of ----
+
+namespace {
+
+SmartScene smart_strip(const std::string& name, const char* text, int before, int px, cv::Vec3b ink, int box_width,
+                       int box_height) {
+  const cv::Vec3b white{255, 255, 255};
+  SceneBuilder b(name, 1280, 800, white);
+  b.label(text, 640 - box_width / 2 - before, 600, px, ink);
+  return {b.build(), white, box_width, box_height, 640, 600 + px / 2};
+}
+
+Scene least_sure_mixed() {
+  SceneBuilder b("mixed 10-11 px search 400x300", 400, 300, kWindow);
+  const char* rows[] = {"搜索 Search  替换 Replace", "查找 Find  下一个 Next", "文件 File  编辑 Edit"};
+  int y = 20;
+  for (const char* text : rows) {
+    b.row().label(text, 14, y, 11, kInk, kCjkFont);
+    y += 48;
+  }
+  // At 10 px the engine reads the second pair of ideographs as symbols.
+  b.row().label("搜索 Search  替换 Replace", 14, y, 10, kInk, kCjkFont);
+  return b.build(true);
+}
+
+Scene least_sure_small() {
+  SceneBuilder b("10 px words 400x300", 400, 300, {255, 255, 255});
+  const char* rows[] = {"Learn", "Learn more", "Learn about keyboard shortcuts", "Dismiss"};
+  int y = 16;
+  for (const char* text : rows) {
+    b.row().label(text, 16, y, 10, kInk);
+    y += 40;
+  }
+  // In this face at 10 px, "rn" looks like "m".
+  b.row().label("Learn", 16, 172, 10, kInk, "Nimbus Sans").label("Learn more", 120, 172, 10, kInk, "Nimbus Sans");
+  b.fill({0, 200, 400, 30}, {0, 120, 215}).row().label("Always show this dialog", 16, 207, 13, {255, 255, 255});
+  b.fill({0, 250, 400, 30}, {0, 99, 177}).row().label("Show this message again", 16, 257, 13, {255, 255, 255});
+  return b.build();
+}
+
+}  // namespace
+
+std::vector<SmartScene> smart_strip_scenes() {
+  const cv::Vec3b grey{196, 196, 196};
+  return {smart_strip("smart 100x50 URL", "https://intranet.example.com/projects/quarterly-reports/2026/summary.pdf",
+                      150, 12, kInk, 100, 50),
+          smart_strip("smart 100x50 light grey", "Search settings and preferences", 60, 13, grey, 100, 50)};
+}
+
+SmartScene smart_small_sentence() {
+  return smart_strip("smart 200x100 13 px sentence",
+                     "Choose where the downloaded files are kept and how long the browser should remember them", 300,
+                     13, kInk, 200, 100);
+}
+
+std::vector<BenchGroup> least_sure_word_groups() {
+  return {{"least-sure mixed 10-11 px", BenchGroup::mixed, {least_sure_mixed()}},
+          {"least-sure 10 px, white on blue", BenchGroup::hard, {least_sure_small()}}};
+}
+
 }  // namespace qv::test

@@ -72,6 +72,14 @@ struct SmartScene {
 };
 std::vector<SmartScene> smart_scenes();
 
+// Strips of a 100x50 box: a long URL (one word of 450 px) and light grey text (#c4c4c4 on white).
+std::vector<SmartScene> smart_strip_scenes();
+// A 13 px sentence in a 200x100 box's strip, whose last two words Tesseract reads without their space.
+SmartScene smart_small_sentence();
+
+// Words Tesseract is least sure of: 10 and 11 px mixed lines, 10 px words in two faces, white on blue.
+std::vector<BenchGroup> least_sure_word_groups();
+
 // Text of each scene row (labels joined by single spaces), rows joined by line breaks.
 std::string expected_text(const Scene& scene);
 // The same layout made from recognised items: each item goes to the row whose labels its vertical centre lies

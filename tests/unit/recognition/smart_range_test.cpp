@@ -5,75 +5,9 @@
 
 namespace qv {
 
-void PrintTo(const Span& s, std::ostream* os) { *os << "[" << s.start << ", " << s.end << ")"; }
-
 namespace {
 
 using Lines = std::vector<OcrLine>;
-
-TEST(SmartRange, ChunkWidthLimitGrowsWithTheStripHeight) {
-  const std::pair<int, int> cases[] = {{300, 1200}, {160, 1198}, {100, 730}, {50, 340}, {10, 100}, {0, 100}};
-  for (auto [height, limit] : cases) EXPECT_EQ(chunk_width_limit(height), limit) << height;
-}
-
-// A white strip with dark columns [start, end) for each span.
-cv::Mat strip(int width, int height, const std::vector<Span>& dark, cv::Vec3b ink = {20, 20, 20}) {
-  cv::Mat rgb(height, width, CV_8UC3, cv::Scalar(250, 250, 250));
-  for (const Span& s : dark) rgb(cv::Rect(s.start, height / 2, s.end - s.start, 1)).setTo(cv::Scalar(ink[0], ink[1], ink[2]));
-  return rgb;
-}
-
-TEST(SmartRange, TextPiecesFollowTheDarkColumns) {
-  struct Case {
-    const char* name;
-    cv::Mat rgb;
-    int limit;
-    std::vector<Span> pieces;
-  };
-  const Case cases[] = {
-      {"no dark column", strip(1300, 50, {}), 340, {}},
-      {"mean grey 180 is not dark", strip(1300, 50, {{100, 200}}, {180, 180, 180}), 340, {}},
-      {"mean grey just below 180 is", strip(1300, 50, {{100, 200}}, {178, 180, 181}), 340, {{50, 250}}},
-      {"199 light columns apart: merged", strip(1300, 50, {{100, 150}, {349, 400}}), 1000, {{50, 450}}},
-      {"200 light columns apart: separate", strip(1300, 50, {{100, 150}, {350, 400}}), 1000, {{50, 200}, {300, 450}}},
-      {"widening stops at the strip's ends", strip(1300, 50, {{10, 40}, {1280, 1300}}), 340, {{0, 90}, {1230, 1300}}},
-      {"exactly limit + 50 wide: one piece", strip(1300, 50, {{50, 340}}), 340, {{0, 390}}},
-      // Cut without overlap in the middle of the widest light run from half the limit to the limit plus 50
-      // (from 170 to 390 for the first chunk): the wider runs at 100 and 392 lie outside it; of the two equal
-      // runs of the second chunk, the one nearer its nominal end (644) wins; the third ends in the margin.
-      {"wider: cut in the widest gap near each boundary",
-       strip(1300, 50, {{0, 100}, {120, 300}, {308, 350}, {354, 392}, {412, 500}, {504, 640}, {644, 700}, {704, 1000}}),
-       340, {{0, 304}, {304, 642}, {642, 1016}, {1016, 1050}}},
-      {"wider without any light column: whole", strip(1300, 50, {{0, 1300}}), 340, {{0, 1300}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(plan_text_pieces(c.rgb, c.limit), c.pieces);
-  }
-}
-
-TEST(SmartRange, DropsItemsAnEarlierItemOfTheirRowCoversByHalf) {
-  struct Case {
-    const char* name;
-    Lines items, kept;
-  };
-  const OcrLine kept{"are kept", 100, 0, 164, 16};
-  const Case cases[] = {
-      {"the same text read twice", {kept, kept}, {kept}},
-      {"a fragment of it", {kept, {"kept", 132, 1, 164, 17}}, {kept}},
-      {"a fragment half covered", {kept, {"e kept", 132, 1, 196, 17}}, {kept}},
-      {"less than half covered", {kept, {"e kept", 133, 1, 197, 17}}, {kept, {"e kept", 133, 1, 197, 17}}},
-      {"a longer text over a shorter earlier one", {{"kept", 132, 0, 164, 16}, {"are kept", 100, 0, 164, 16}},
-       {{"kept", 132, 0, 164, 16}}},
-      // The next row of a dense list, 13 px lower: the same label at the same place is another label.
-      {"the same text on the next row", {kept, {"are kept", 100, 13, 164, 29}}, {kept, {"are kept", 100, 13, 164, 29}}},
-      {"side by side", {kept, {"kept", 164, 0, 196, 16}}, {kept, {"kept", 164, 0, 196, 16}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(drop_covered_items(c.items), c.kept);
-  }
-}
 
 // A strip of the default geometry: the 400 px box at strip columns 400..800, 300 rows, reach 800, and the
 // capture 280 px right of the strip's left edge.
@@ -127,6 +61,8 @@ TEST(SmartRange, FollowsLinesThatTouchTheBox) {
        kStrip, {{"Inside", 170, 100, 218, 116}}},
       {"a gap of exactly 4 characters continues", concat({words({"Save"}, 760, 100), words({"Later"}, 824, 100)}),
        kStrip, {{"Save", 480, 100, 512, 116}, {"Later", 544, 100, 584, 116}}},
+      {"a gap one pixel wider stops", concat({words({"Save"}, 760, 100), words({"Later"}, 825, 100)}), kStrip,
+       {{"Save", 480, 100, 512, 116}}},
       // A reach of 188 px: leftwards the walk takes "cccc", whose right edge (212) lies exactly at box left minus
       // the reach, and stops at "bbbb".
       {"reach limits the walk leftwards",
@@ -148,6 +84,28 @@ TEST(SmartRange, FollowsLinesThatTouchTheBox) {
       {"strip below the capture's top", words({"Lower"}, 450, 100), {400, 800, 300, 800.0, -280, 10},
        {{"Lower", 170, 110, 210, 126}}},
       {"band centre above the strip", words({"Cut"}, 450, -20), kStrip, {}},
+      // Items that end where the box starts, or start where it ends, only touch it.
+      {"touching the box's edges is not overlapping",
+       Lines{{"Left", 368, 100, 400, 116}, {"Right", 800, 140, 840, 156}}, kStrip, {}},
+      // Centres exactly on the strip's first and last rows belong to it.
+      {"band centres on the strip's edge rows", Lines{{"Edge", 450, -8, 490, 8}, {"Foot", 450, 292, 490, 308}},
+       kStrip, {{"Edge", 170, -8, 210, 8}, {"Foot", 170, 292, 210, 308}}},
+      // Leftwards, each gap is measured to the item just right of it: "bbbb" lies 48 px (6 characters) left of
+      // "cccc"; "zz" lies beyond the reach.
+      {"leftward gaps are measured to the right neighbour",
+       Lines{{"zz", 100, 100, 116, 116}, {"bbbb", 300, 100, 332, 116}, {"cccc", 380, 100, 412, 116},
+             {"dddd", 420, 100, 452, 116}},
+       {400, 500, 300, 188.0, -280, 0}, {{"cccc dddd", 100, 100, 172, 116}}},
+      {"a leftward gap of exactly 4 characters continues",
+       concat({words({"Open"}, 356, 100), words({"Save"}, 420, 100)}), kStrip,
+       {{"Open", 76, 100, 108, 116}, {"Save", 140, 100, 172, 116}}},
+      // A one-letter anchor: its character width is its own width.
+      {"one-letter anchor", Lines{{"I", 792, 100, 800, 116}, {"agree", 820, 100, 860, 116}}, kStrip,
+       {{"I", 512, 100, 520, 116}, {"agree", 540, 100, 580, 116}}},
+      // "note" misses the box; its centre lies exactly 5 px above the followed line's top.
+      {"collected on the margin above a followed line",
+       concat({Lines{{"note", 850, 92, 866, 98}}, words({"Open", "recent", "files", "here"}, 700, 100)}), kStrip,
+       {{"note", 570, 92, 586, 98}, {"Open recent files here", 420, 100, 596, 116}}},
       {"no items", {}, kStrip, {}},
   };
   for (const Case& c : cases) {
@@ -193,6 +151,10 @@ TEST(SmartRange, PhraseSplitCutsAboveTheGapFactor) {
   EXPECT_EQ(split_line_by_gaps({hello, {"world", 70, 0, 120, 20}}).size(), 1u);  // exactly 20: not above
   EXPECT_EQ(split_line_by_gaps({hello, {"world", 71, 0, 121, 20}}).size(), 2u);
   EXPECT_EQ(split_line_by_gaps({hello, {"world", 56, 0, 106, 20}}, 0.5).size(), 2u);
+  // One letter each, 10 px: the threshold is 20 px.
+  EXPECT_EQ(split_line_by_gaps({{"a", 0, 0, 10, 20}, {"b", 31, 0, 41, 20}}).size(), 2u);
+  // Items that start at the same column keep the engine's order.
+  EXPECT_EQ(split_line_by_gaps({{"Hello", 0, 0, 50, 20}, {"world", 0, 0, 50, 20}}).front().text, "Hello world");
 }
 
 }  // namespace
