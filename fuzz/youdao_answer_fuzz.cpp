@@ -5,7 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
-    const auto answer = qv::read_youdao_answer(qv::parse_json_object(qv::fuzz::as_text(data, size)));
+    const auto answer = qv::read_youdao_answer(qv::parse_json_object(qv::fuzz::as_text(data, size)), "Open file");
     (void)answer.has_code("0");
   } catch (const qv::ServiceError&) {
   }

@@ -10,6 +10,11 @@ using Json = nlohmann::ordered_json;
 
 class Front : public ServiceTest {
  protected:
+  // The front holds the translator, whose kept connections would make the server wait for them as it stops.
+  void TearDown() override {
+    _front.reset();
+    ServiceTest::TearDown();
+  }
   // A front over a translator of the fake services, with `dictionary` as local_dict.json unless it is empty.
   LineTranslator& make_front(const std::string& dictionary) {
     const auto folder = _dir / "resources";

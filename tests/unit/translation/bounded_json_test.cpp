@@ -67,10 +67,25 @@ TEST(BoundedJson, LabelsShowShortTextsAndNumbersAndOtherwiseTheType) {
   EXPECT_TRUE(record_outline(wide).ends_with(",k114,k115,...")) << record_outline(wide);
 }
 
-TEST(OneLine, EscapesLineBreaksAndCutsLongMessagesAtACharacter) {
-  EXPECT_EQ(text::one_line("一\n二\r\n三"), "一\\n二\\r\\n三");
-  EXPECT_EQ(text::one_line("译文译文", 2), "译文...");
-  EXPECT_EQ(text::one_line("译文", 2), "译文");
+TEST(OneLine, EscapesControlCharactersAndCutsLongMessagesAtACharacter) {
+  const struct {
+    std::string message;
+    size_t max_chars;
+    std::string line;
+  } cases[] = {
+      {"一\n二\r\n三", text::MAX_MESSAGE_CHARS, "一\\n二\\r\\n三"},
+      {"\x1b]0;owned\x07", text::MAX_MESSAGE_CHARS, "\\u001b]0;owned\\u0007"},
+      {"\x1b[2J译\t文", text::MAX_MESSAGE_CHARS, "\\u001b[2J译\\t文"},
+      {std::string("a\0b", 3), text::MAX_MESSAGE_CHARS, "a\\u0000b"},
+      {"\x1f \x7f \u0080 \u009b \u00a0", text::MAX_MESSAGE_CHARS, "\\u001f \\u007f \\u0080 \\u009b \u00a0"},
+      {"甲\u2028乙\u2029丙", text::MAX_MESSAGE_CHARS, "甲\\u2028乙\\u2029丙"},
+      {"bad \x9b\xc2 byte", text::MAX_MESSAGE_CHARS, "bad \\x9b\\xc2 byte"},
+      {"\xe2\x80\xa8", 1, "\\u2028"},
+      {"\x1b\x1b\x1b", 2, "\\u001b\\u001b..."},
+      {"译文译文", 2, "译文..."},
+      {"译文", 2, "译文"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::one_line(c.message, c.max_chars), c.line) << c.line;
   EXPECT_EQ(text::one_line(std::string(100000, 'x')).size(), text::MAX_MESSAGE_CHARS + 3);
 }
 
