@@ -143,6 +143,7 @@ HttpError kind_of(CURLcode code) {
 std::string tls_reason(CURLcode code, long verify_result) {
   switch (verify_result) {
     case X509_V_OK:
+    case X509_V_ERR_UNSPECIFIED:  // what libcurl leaves after its own host name check failed
       break;
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:

@@ -1,5 +1,6 @@
 // Batches of lines against the loopback service: groups, the character cut and the single-line fallbacks.
 #include <atomic>
+#include <thread>
 
 #include "common/clock.h"
 #include "service_fixture.h"
@@ -327,6 +328,37 @@ TEST_F(YoudaoBatch, StalledServicesAndCancelledJobsEndTheWaitEarly) {
       EXPECT_TRUE(console.ends_with(c.console_end + "\n")) << console;
     }
   }
+}
+
+// Answers 11 s late: the batch call gives up at its own time-out, well inside the batch's deadline, and leaves time
+// for the proxy; a MyMemory line gives up at MyMemory's time-out. Both run at once to keep the wait to one.
+TEST_F(YoudaoBatch, AnswersElevenSecondsLateMeetTheTimeOuts) {
+  _server->script("youdao", {.delay_ms = 11000});
+  _server->script("mymemory", {.delay_ms = 11000});
+  TextTranslator& translator = make_translator();
+  std::vector<std::string> batch;
+  std::string single = "unset";
+  double batch_waited = 0, single_waited = 0;
+  const std::string console = console_of([&] {
+    std::thread mymemory([&] {
+      const double start = steady_seconds();
+      single = translator._translate_mymemory_en2zh("Open file");
+      single_waited = steady_seconds() - start;
+    });
+    const double start = steady_seconds();
+    batch = translator._translate_youdao_batch({"Open file", "Save all"});
+    batch_waited = steady_seconds() - start;
+    mymemory.join();
+  });
+  EXPECT_EQ(batch, (std::vector<std::string>{fake("Open file"), fake("Save all")}));
+  EXPECT_NEAR(batch_waited, 10.0, 0.5);
+  EXPECT_EQ(single, "");
+  EXPECT_NEAR(single_waited, 10.0, 0.5);
+  expect_lines(diag_lines(),
+               {"[YouDao] 批量翻译: 2行, 18字符", "[YouDao] 批量API失败(v=True): Timeout",
+                "[YouDao] 批量API直连全部失败，尝试ECS代理", "[ECS-Proxy] ECS代理翻译成功: *"},
+               "batch");
+  EXPECT_NE(console.find("[翻译-MyMemory英中] 错误: Timeout: "), std::string::npos) << console;
 }
 
 TEST_F(YoudaoBatch, ScriptedAnswerLinesAreTrimmedAndUsedInOrder) {
