@@ -70,16 +70,15 @@ std::pair<int32_t, size_t> code_point_at(std::string_view s, size_t i) {
     if ((byte(i + k) & 0xC0) != 0x80) return {-1, 1};
     c = (c << 6) | (byte(i + k) & 0x3F);
   }
-  static constexpr int32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < SMALLEST[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {-1, 1};
+  static constexpr int32_t SMALLEST[] = {0x80, 0x800, 0x10000};  // by length from 2: shorter forms are overlong
+  if (c < SMALLEST[length - 2] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {-1, 1};
   return {c, length};
 }
 
 std::string hex(uint32_t value, int digits) {
-  static constexpr char DIGITS[] = "0123456789abcdef";
-  std::string out(static_cast<size_t>(digits), '0');
-  for (int k = digits - 1; k >= 0; --k, value >>= 4) out[static_cast<size_t>(k)] = DIGITS[value & 0xF];
-  return out;
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*x", digits, value);
+  return text;
 }
 
 std::string escaped(char32_t c) {
@@ -112,7 +111,7 @@ std::string bound_translation(std::string_view answer, std::string_view source) 
   const std::vector<std::string> lines = split_lines(clean), source_lines = split_lines(source);
   bool cut = false;
   std::string out;
-  if (lines.size() > 1 && lines.size() == source_lines.size()) {
+  if (lines.size() == source_lines.size()) {
     for (size_t k = 0; k < lines.size(); ++k)
       out += (k ? "\n" : "") + cut_to(lines[k], translation_limit(source_lines[k]), cut);
   } else {

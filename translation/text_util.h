@@ -30,7 +30,7 @@ constexpr size_t MAX_TRANSLATION_CHARS = 4000;
 // The most characters a translation of `source` may have: four times the source and 20 more, within the cap above.
 size_t translation_limit(std::string_view source);
 // An answer as the program keeps it: control characters dropped (line feeds stay, a batch answer is split at them)
-// and cut with "…" at translation_limit of its source. When answer and source have the same number of lines, each
+// and cut with "…" at translation_limit of its source; when answer and source have the same number of lines, each
 // line is bounded by its own source line. A cut prints one console line.
 std::string bound_translation(std::string_view answer, std::string_view source);
 // A message as one bounded line: line feeds, carriage returns and tabs escaped as \n, \r and \t, every other control
