@@ -105,9 +105,7 @@ std::string TextTranslator::_translate_youdao(const std::string& text) {
 }
 
 std::string TextTranslator::_single_fallback(const std::string& text, const WaitBudget& budget) {
-  if (budget.spent()) return {};
-  _log_diag(TAG, "en2zh 开始: text=" + text::first_chars(text, 30));
-  return _translate_youdao_inner(text, budget).translation;
+  return _translate_youdao_line(text, budget).translation;
 }
 
 LineResult TextTranslator::_translate_youdao_line(const std::string& text, const WaitBudget& budget) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "common/utf8.h"
@@ -58,20 +59,22 @@ std::string join_url(std::string_view base, std::string_view path) {
 
 namespace {
 
-// The code point of the well-formed sequence at `i` and its length in bytes; -1 and 1 for a byte that starts none.
-std::pair<int32_t, size_t> code_point_at(std::string_view s, size_t i) {
+// The code point of the well-formed sequence at `i` and its length in bytes; none and 1 for a byte that starts none.
+std::pair<std::optional<char32_t>, size_t> code_point_at(std::string_view s, size_t i) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char lead = byte(i);
   if (lead < 0x80) return {lead, 1};
-  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || i + length > s.size()) return {-1, 1};
-  int32_t c = lead & (0x7F >> length);
+  // Continuation bytes, the overlong leads C0 and C1, and leads of code points beyond U+10FFFF start nothing.
+  if (lead < 0xC2 || lead > 0xF4) return {std::nullopt, 1};
+  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  if (i + length > s.size()) return {std::nullopt, 1};
+  char32_t c = lead & (0x7F >> length);
   for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return {-1, 1};
+    if ((byte(i + k) & 0xC0) != 0x80) return {std::nullopt, 1};
     c = (c << 6) | (byte(i + k) & 0x3F);
   }
-  static constexpr int32_t SMALLEST[] = {0x80, 0x800, 0x10000};  // by length from 2: shorter forms are overlong
-  if (c < SMALLEST[length - 2] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {-1, 1};
+  const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
+  if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {std::nullopt, 1};
   return {c, length};
 }
 
@@ -129,8 +132,8 @@ std::string one_line(std::string_view message, size_t max_chars) {
   for (size_t i = 0; i < message.size();) {
     const auto [c, length] = code_point_at(message, i);
     if (chars++ == max_chars) return out + "...";
-    if (c < 0) out += "\\x" + hex(static_cast<unsigned char>(message[i]), 2);
-    else if (is_control(static_cast<char32_t>(c))) out += escaped(static_cast<char32_t>(c));
+    if (!c) out += "\\x" + hex(static_cast<unsigned char>(message[i]), 2);
+    else if (is_control(*c)) out += escaped(*c);
     else out.append(message.substr(i, length));
     i += length;
   }

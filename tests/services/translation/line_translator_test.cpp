@@ -120,8 +120,8 @@ TEST_F(Front, PathwayIsReadAtEveryCall) {
   }
 }
 
-// A batch on the MyMemory pathway goes line by line; a failure the next lines would meet too ends it, a blank
-// answer does not.
+// A batch on the MyMemory pathway goes line by line; a failure the next lines would meet too ends it, here on the
+// second line, a blank answer does not.
 TEST_F(Front, MyMemoryFailuresEndABatchAfterTheirFirstLine) {
   LineTranslator& front = make_front("");
   _config->set(cfg::TRANSLATION_PATHWAY, "mymemory");
@@ -142,16 +142,16 @@ TEST_F(Front, MyMemoryFailuresEndABatchAfterTheirFirstLine) {
   const std::vector<std::string> lines = {"One line", "Two line", "Three line"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    _server->script("mymemory", answer(200, "一行"));
     _server->script("mymemory", c.reply);
     const size_t before = _server->count("mymemory");
     std::vector<std::string> results;
     const std::string console = console_of([&] { results = front._translate_line_batch(lines); });
-    EXPECT_EQ(_server->count("mymemory") - before, c.stops ? 1u : 3u);
-    const std::vector<std::string> expected =
-        c.stops ? std::vector<std::string>(3, "") : std::vector<std::string>{"", fake("Two line"), fake("Three line")};
+    EXPECT_EQ(_server->count("mymemory") - before, c.stops ? 2u : 3u);
+    const std::vector<std::string> expected = {"一行", "", c.stops ? "" : fake("Three line")};
     EXPECT_EQ(results, expected);
     if (c.stops) {
-      EXPECT_TRUE(console.ends_with("[翻译-批量] 逐行翻译中止: 服务失败，其余2行未译\n")) << console;
+      EXPECT_TRUE(console.ends_with("[翻译-批量] 逐行翻译中止: 服务失败，其余1行未译\n")) << console;
     } else {
       EXPECT_EQ(console.find("逐行翻译中止"), std::string::npos) << console;
     }

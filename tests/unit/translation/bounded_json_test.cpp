@@ -84,6 +84,9 @@ TEST(OneLine, EscapesControlCharactersAndCutsLongMessagesAtACharacter) {
       {"bad \x9b\xc2 byte", text::MAX_MESSAGE_CHARS, "bad \\x9b\\xc2 byte"},
       {"\u0905 \U0001F600 \U0010FFFF \xf4\x90\x80\x80", text::MAX_MESSAGE_CHARS,
        "\u0905 \U0001F600 \U0010FFFF \\xf4\\x90\\x80\\x80"},
+      {"\x80\x80 \xc0\x80 \xe0\x80\x80 \xf0\x80\x80\x80 \xed\xa0\x80 \xed\xbf\xbf \xf5\x80\x80\x80", 100,
+       "\\x80\\x80 \\xc0\\x80 \\xe0\\x80\\x80 \\xf0\\x80\\x80\\x80 \\xed\\xa0\\x80 \\xed\\xbf\\xbf "
+       "\\xf5\\x80\\x80\\x80"},
       {"\xe2\x80\xa8", 1, "\\u2028"},
       {"\x1b\x1b\x1b", 2, "\\u001b\\u001b..."},
       {"译文译文", 2, "译文..."},
