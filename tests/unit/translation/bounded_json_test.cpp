@@ -82,8 +82,8 @@ TEST(OneLine, EscapesControlCharactersAndCutsLongMessagesAtACharacter) {
       {"\x1f \x7f \u0080 \u009b \u00a0", text::MAX_MESSAGE_CHARS, "\\u001f \\u007f \\u0080 \\u009b \u00a0"},
       {"甲\u2028乙\u2029丙", text::MAX_MESSAGE_CHARS, "甲\\u2028乙\\u2029丙"},
       {"bad \x9b\xc2 byte", text::MAX_MESSAGE_CHARS, "bad \\x9b\\xc2 byte"},
-      {"\u0905 \U0001F600 \U0010FFFF \xf4\x90\x80\x80", text::MAX_MESSAGE_CHARS,
-       "\u0905 \U0001F600 \U0010FFFF \\xf4\\x90\\x80\\x80"},
+      {"\u0800 \u0905 \U00010000 \U0001F600 \U0010FFFF \xf4\x90\x80\x80", text::MAX_MESSAGE_CHARS,
+       "\u0800 \u0905 \U00010000 \U0001F600 \U0010FFFF \\xf4\\x90\\x80\\x80"},
       {"\x80\x80 \xc0\x80 \xe0\x80\x80 \xf0\x80\x80\x80 \xed\xa0\x80 \xed\xbf\xbf \xf5\x80\x80\x80", 100,
        "\\x80\\x80 \\xc0\\x80 \\xe0\\x80\\x80 \\xf0\\x80\\x80\\x80 \\xed\\xa0\\x80 \\xed\\xbf\\xbf "
        "\\xf5\\x80\\x80\\x80"},
