@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <openssl/pem.h>
-#include <sched.h>
-#include <sys/mount.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -350,46 +349,42 @@ TEST_F(Https, ARequestReachesTheServerAtMostOnce) {
 
 // The folder of hashed certificates libcurl reads by default where it is not told otherwise.
 constexpr const char* DEFAULT_CERTIFICATE_FOLDER = "/etc/ssl/certs";
-constexpr int NO_NAMESPACE = 77;
 
-// In a mount namespace of its own: the server's CA goes, hashed, into a folder laid over the default certificate
-// folder; a client trusting only the system's bundle, named as a file, must still refuse the server. (The test
-// servers' CAs all bear one name, so another of them would hide the folder: a CA of that name is found first.)
-// 0: refused as it should be.
-int probe_named_bundle(const fs::path& dir) {
-  const fs::path named = dir / "named-bundle.pem";
+// The server's CA goes, hashed, into a folder that a probe process lays over the default certificate folder; a
+// client trusting only the system's bundle, named as a file, must still refuse the server. (The test servers' CAs
+// all bear one name, so another of them as the named bundle would hide the folder: a CA of that name is found
+// first.)
+TEST_F(Https, ANamedBundleIsNotWidenedByTheDefaultCertificateFolder) {
+  const fs::path named = _dir / "named-bundle.pem";
   std::error_code error;
   fs::copy_file(fs::path(DEFAULT_CERTIFICATE_FOLDER) / "ca-certificates.crt", named, error);
-  if (error || ::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-    return NO_NAMESPACE;
-  TlsTestServer server(dir, "server-ca.pem");
-  FILE* pem = std::fopen(server.ca_file().c_str(), "r");
-  X509* ca = pem ? PEM_read_X509(pem, nullptr, nullptr, nullptr) : nullptr;
-  if (pem) std::fclose(pem);
-  if (!ca) return 2;
+  if (error) GTEST_SKIP() << "no system bundle";
+  FILE* pem = std::fopen(_server->ca_file().c_str(), "r");
+  ASSERT_NE(pem, nullptr);
+  X509* ca = PEM_read_X509(pem, nullptr, nullptr, nullptr);
+  std::fclose(pem);
+  ASSERT_NE(ca, nullptr);
   char hashed[16];
   std::snprintf(hashed, sizeof hashed, "%08lx.0", X509_subject_name_hash(ca));
   X509_free(ca);
-  const fs::path folder = dir / "hashed";
+  const fs::path folder = _dir / "hashed";
   fs::create_directories(folder);
-  fs::copy_file(server.ca_file(), folder / hashed);
-  if (::mount(folder.c_str(), DEFAULT_CERTIFICATE_FOLDER, nullptr, MS_BIND, nullptr) != 0) return NO_NAMESPACE;
-  server.routes().Get("/echo", [](const httplib::Request&, httplib::Response& res) { res.set_content("in", "text/plain"); });
-  server.start();
-  const HttpResponse r = HttpClient(named.string()).get(server.base_url() + "/echo", {}, 5s);
-  if (r.error == HttpError::tls) return 0;
-  std::fprintf(stderr, "named bundle: %s %s\n", failure_kind(r).c_str(), r.message.c_str());
-  return 1;
-}
+  fs::copy_file(_server->ca_file(), folder / hashed);
 
-TEST_F(Https, ANamedBundleIsNotWidenedByTheDefaultCertificateFolder) {
-  const pid_t child = ::fork();
-  if (child == 0) _exit(probe_named_bundle(_dir));
+  const std::string url = this->url("/echo");
+  const std::vector<std::string> args = {QV_CA_FOLDER_PROBE, url, named.string(), folder.string(),
+                                         DEFAULT_CERTIFICATE_FOLDER};
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == NO_NAMESPACE) GTEST_SKIP() << "no mount namespace for this user, or no system bundle";
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for this user";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the server's CA in the default folder was trusted";
+  EXPECT_EQ(_hits, 0);
 }
 
 }  // namespace
