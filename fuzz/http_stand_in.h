@@ -25,7 +25,12 @@ class CannedHttp : public HttpClient {
   }
 
  private:
-  HttpResponse answer() const { return {status, body, HttpError::none, {}}; }
+  HttpResponse answer() const {
+    HttpResponse r;
+    r.status = status;
+    r.body = body;
+    return r;
+  }
 };
 
 }  // namespace qv::fuzz

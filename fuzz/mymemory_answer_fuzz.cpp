@@ -5,6 +5,11 @@
 #include "fuzz/http_stand_in.h"
 #include "translation/mymemory_client.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qv::fuzz::quiet_console();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto http = std::make_shared<qv::fuzz::CannedHttp>();
   http->body.assign(qv::fuzz::as_text(data, size));

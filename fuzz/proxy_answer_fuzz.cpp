@@ -46,6 +46,11 @@ std::string sealed(std::string_view rest) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qv::fuzz::quiet_console();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view rest = qv::fuzz::as_text(data + 1, size - 1);

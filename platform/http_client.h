@@ -16,7 +16,7 @@ class EasyHandlePool;
 
 enum class HttpError { none, tls, timeout, connection, invalid, too_large, cancelled };
 
-// Asked while a transfer waits; returning true abandons it within about a second.
+// Asked while a transfer waits; returning true abandons it within a tenth of a second.
 using CancelCheck = std::function<bool()>;
 
 // The name of a failure kind as it appears in diagnostic lines ("SSLError", "Timeout", ...).
@@ -27,8 +27,12 @@ struct HttpResponse {
   std::string body;
   HttpError error = HttpError::none;
   std::string message;  // what went wrong, when error is not none
+  std::string tls_reason;  // for a TLS failure, why in a few words ("unknown CA", "host name mismatch", ...)
   bool answered() const { return error == HttpError::none; }
 };
+
+// The failure's kind name, with the TLS reason where there is one ("SSLError: unknown CA").
+std::string failure_kind(const HttpResponse& response);
 
 using HttpFields = std::vector<std::pair<std::string, std::string>>;
 

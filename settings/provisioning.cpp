@@ -53,11 +53,20 @@ bool is_name(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-// A value as written after "=": bare (blanks around it dropped), in double quotes (\" and \\ escaped) or in
-// single quotes (taken as written); after a closing quote only blanks or a "#" comment may follow.
+// A bare value as a shell reads it: a "#" after a blank starts a comment.
+std::string_view without_comment(std::string_view raw) {
+  for (size_t i = 1; i < raw.size(); ++i)
+    if (raw[i] == '#' && (raw[i - 1] == ' ' || raw[i - 1] == '\t')) return raw.substr(0, i);
+  return raw;
+}
+
+// A value as written after "=": bare (blanks around it and a trailing comment dropped), in double quotes (with \"
+// and \\ escaped) or in single quotes (taken as written); after a closing quote only blanks or a "#" comment may
+// follow.
 std::optional<std::string> read_value(std::string_view raw) {
+  if (const std::string_view value = trim(raw); value.empty() || (value[0] != '"' && value[0] != '\''))
+    return std::string(trim(without_comment(raw)));
   raw = trim(raw);
-  if (raw.empty() || (raw[0] != '"' && raw[0] != '\'')) return std::string(raw);
   const char quote = raw[0];
   std::string value;
   for (size_t i = 1; i < raw.size(); ++i) {

@@ -9,27 +9,33 @@ namespace qv {
 namespace {
 
 struct Outcome {
-  std::string text;   // trimmed answer
+  LineResult result;  // the answer trimmed
   std::string error;  // set when the call raised
 };
 
 // Runs one client call; an error it raises counts as a failure of this line only.
-Outcome call(const std::function<std::string()>& fn) {
+Outcome call(const std::function<LineResult()>& fn) {
   try {
-    return {text::trim(fn()), {}};
+    LineResult r = fn();
+    r.translation = text::trim(r.translation);
+    return {std::move(r), {}};
   } catch (const std::exception& e) {
     return {{}, e.what()};
   }
 }
 
+Outcome call_text(const std::function<std::string()>& fn) {
+  return call([&] { return LineResult{fn()}; });
+}
+
 // The answer, else one console line: `empty_line` (when given) for an empty answer, `error_line` for an error.
-std::string report(const Outcome& o, const std::string& empty_line, const std::string& error_line) {
+LineResult report(const Outcome& o, const std::string& empty_line, const std::string& error_line) {
   if (!o.error.empty()) {
     text::print_line(error_line + o.error);
-  } else if (o.text.empty() && !empty_line.empty()) {
+  } else if (o.result.translation.empty() && !empty_line.empty()) {
     text::print_line(empty_line);
   }
-  return o.text;
+  return o.result;
 }
 
 }  // namespace
@@ -43,13 +49,42 @@ std::string LineTranslator::_translate_line_direct(const std::string& text) cons
   const std::string line = text::trim(text);
   if (utf8::length(line) < 2) return {};
   if (auto hit = _local_dict.lookup(line)) return *hit;
+  if (_pathway() == "mymemory") {
+    return report(call_text([&] { return _translator->_translate_mymemory_en2zh(line); }),
+                  "[翻译-直接] MyMemory未获有效翻译: " + text::first_chars(line, 50), "[翻译-直接] MyMemory错误: ")
+        .translation;
+  }
+  return report(call_text([&] { return _translator->_translate_youdao(line); }),
+                "[翻译-直接] 有道返回空: " + text::first_chars(line, 50), "[翻译-直接] 有道错误: ")
+      .translation;
+}
+
+LineResult LineTranslator::_translate_on_pathway(const std::string& line, const WaitBudget& budget) const {
   const std::string head = text::first_chars(line, 50);
   if (_pathway() == "mymemory") {
-    return report(call([&] { return _translator->_translate_mymemory_en2zh(line); }),
+    return report(call([&] { return _translator->_translate_mymemory_line(line, budget); }),
                   "[翻译-直接] MyMemory未获有效翻译: " + head, "[翻译-直接] MyMemory错误: ");
   }
-  return report(call([&] { return _translator->_translate_youdao(line); }), "[翻译-直接] 有道返回空: " + head,
+  return report(call([&] { return _translator->_translate_youdao_line(line, budget); }), "[翻译-直接] 有道返回空: " + head,
                 "[翻译-直接] 有道错误: ");
+}
+
+void LineTranslator::_translate_line_by_line(const std::vector<std::string>& lines, const std::vector<size_t>& positions,
+                                             std::vector<std::string>& results, const CancelCheck& cancelled) const {
+  const WaitBudget budget = _translator->batch_budget(cancelled);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const std::string left = "，其余" + std::to_string(lines.size() - k) + "行未译";
+    if (budget.spent()) {
+      text::print_line((budget.cancelled() ? "[翻译-批量] 逐行翻译中止: 已取消" : "[翻译-批量] 逐行翻译中止: 超时") + left);
+      return;
+    }
+    const LineResult r = _translate_on_pathway(lines[k], budget);
+    results[positions[k]] = r.translation;
+    if (r.stop && k + 1 < lines.size() && !budget.spent()) {
+      text::print_line("[翻译-批量] 逐行翻译中止: 服务失败，其余" + std::to_string(lines.size() - k - 1) + "行未译");
+      return;
+    }
+  }
 }
 
 std::vector<std::string> LineTranslator::_translate_line_batch(const std::vector<std::string>& texts,
@@ -94,19 +129,20 @@ std::vector<std::string> LineTranslator::_translate_line_batch(const std::vector
       text::print_line(std::string("[翻译-批量] 有道批量失败，回退逐行: ") + e.what());
     }
   }
-  for (size_t k = 0; k < positions.size(); ++k) results[positions[k]] = _translate_line_direct(set_aside[k]);
+  _translate_line_by_line(set_aside, positions, results, cancelled);
   return results;
 }
 
 std::string LineTranslator::_translate_zh2en_standalone(const std::string& text) const {
   const std::string line = text::trim(text);
   if (utf8::length(line) < 2) return {};
-  const std::string head = text::first_chars(line, 50);
   if (_pathway() == "mymemory") {
-    return report(call([&] { return _translator->_translate_mymemory_zh2en(line); }),
-                  "[翻译-中译英] MyMemory未获有效翻译: " + head, "[翻译-中译英] MyMemory错误: ");
+    return report(call_text([&] { return _translator->_translate_mymemory_zh2en(line); }),
+                  "[翻译-中译英] MyMemory未获有效翻译: " + text::first_chars(line, 50), "[翻译-中译英] MyMemory错误: ")
+        .translation;
   }
-  return report(call([&] { return _translator->_translate_youdao_zh2en(line); }), "", "[翻译-中译英] 有道错误: ");
+  return report(call_text([&] { return _translator->_translate_youdao_zh2en(line); }), "", "[翻译-中译英] 有道错误: ")
+      .translation;
 }
 
 }  // namespace qv

@@ -35,11 +35,15 @@ ProxyClient::ProxyClient(const Provisioning& provisioning, std::shared_ptr<const
     : _http(std::move(http)),
       _url(text::join_url(provisioning.proxy_url, PATH)),
       _machine_code(provisioning.proxy_client_id),
-      _secret(get_comm_secret(provisioning)) {}
+      _secret(get_comm_secret(provisioning)) {
+  if (_url.empty()) _unconfigured_line = "ECS代理翻译异常: ConfigError: 未配置ECS代理地址";
+  else if (_secret.empty()) _unconfigured_line = "ECS代理翻译异常: ConfigError: 未配置ECS通信密钥";
+}
 
 ProxyAnswer ProxyClient::translate(const std::string& q, const std::string& from_lang, const std::string& to_lang,
                                    const std::string& domain, std::chrono::milliseconds timeout,
                                    const CancelCheck& cancelled) const {
+  if (!configured()) return {{}, _unconfigured_line};
   try {
     return _request(q, from_lang, to_lang, domain, timeout, cancelled);
   } catch (const ServiceError& e) {
@@ -52,8 +56,6 @@ ProxyAnswer ProxyClient::translate(const std::string& q, const std::string& from
 ProxyAnswer ProxyClient::_request(const std::string& q, const std::string& from_lang, const std::string& to_lang,
                                   const std::string& domain, std::chrono::milliseconds timeout,
                                   const CancelCheck& cancelled) const {
-  if (_url.empty()) throw ServiceError("ConfigError", "未配置ECS代理地址");
-  if (_secret.empty()) throw ServiceError("ConfigError", "未配置ECS通信密钥");
   const Json record = {{"q", q},
                        {"from", from_lang},
                        {"to", to_lang},
@@ -66,10 +68,10 @@ ProxyAnswer ProxyClient::_request(const std::string& q, const std::string& from_
   const HttpResponse r = _http->post_json(_url, dump(body), timeout, cancelled);
   if (!r.answered()) throw ServiceError(http_error_name(r.error), r.message);
   if (r.status != 200) return {{}, "ECS代理翻译失败: HTTP " + std::to_string(r.status)};
-  return read_proxy_answer(r.body, _secret);
+  return read_proxy_answer(r.body, _secret, q);
 }
 
-ProxyAnswer read_proxy_answer(std::string_view body, std::string_view secret) {
+ProxyAnswer read_proxy_answer(std::string_view body, std::string_view secret, std::string_view source) {
   const Json answer = parse_json_object(body);
   const std::string answer_data = text_member(answer, "data");
   if (!crypto::equal_constant_time(make_signature(answer_data, secret), text_member(answer, "sig")))
@@ -79,14 +81,19 @@ ProxyAnswer read_proxy_answer(std::string_view body, std::string_view secret) {
   // The record may hold the user's text: only its status and member names go to the log.
   if (status == inner.end() || *status != "ok") return {{}, "ECS代理翻译失败: " + record_outline(inner)};
   const auto youdao = inner.find("youdao_response");
-  const YoudaoAnswer result = read_youdao_answer(youdao == inner.end() ? Json::object() : *youdao);
+  const YoudaoAnswer result = read_youdao_answer(youdao == inner.end() ? Json::object() : *youdao, source);
   if (result.has_code("0") && !result.translation.empty())
     return {result.translation, "ECS代理翻译成功: " + result.translation};
   return {{}, "ECS代理翻译有道返回错误: " + result.code};
 }
 
 HttpResponse ProxyClient::post_plain(const std::string& json_body) const {
-  if (_url.empty()) return {0, {}, HttpError::invalid, "no proxy address provisioned"};
+  if (_url.empty()) {
+    HttpResponse refused;
+    refused.error = HttpError::invalid;
+    refused.message = "no proxy address provisioned";
+    return refused;
+  }
   return _http->post_json(_url, json_body, TIMEOUT);
 }
 

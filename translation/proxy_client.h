@@ -15,8 +15,9 @@ struct ProxyAnswer {
   std::string diag;         // the call's one diagnostic line
 };
 
-// Checks and opens the body of a 200 answer. Throws ServiceError where the call's line is "ECS代理翻译异常".
-ProxyAnswer read_proxy_answer(std::string_view body, std::string_view secret);
+// Checks and opens the body of a 200 answer to a request for `source`. Throws ServiceError where the call's line is
+// "ECS代理翻译异常".
+ProxyAnswer read_proxy_answer(std::string_view body, std::string_view secret, std::string_view source);
 
 class ProxyClient {
  public:
@@ -25,8 +26,12 @@ class ProxyClient {
 
   ProxyClient(const Provisioning& provisioning, std::shared_ptr<const HttpClient> http);
 
-  // Without a provisioned address or shared secret it sends nothing and reports a ConfigError. `timeout` is
-  // TIMEOUT or what is left of the caller's deadline; `cancelled` abandons the request.
+  // False without a provisioned address or shared secret: then nothing is ever sent.
+  bool configured() const { return _unconfigured_line.empty(); }
+  // The one line that says what is missing; "" when configured.
+  const std::string& unconfigured_line() const { return _unconfigured_line; }
+  // Without configuration it sends nothing and reports unconfigured_line. `timeout` is TIMEOUT or what is left of
+  // the caller's deadline; `cancelled` abandons the request.
   ProxyAnswer translate(const std::string& q, const std::string& from_lang, const std::string& to_lang,
                         const std::string& domain, std::chrono::milliseconds timeout = TIMEOUT,
                         const CancelCheck& cancelled = {}) const;
@@ -42,6 +47,7 @@ class ProxyClient {
   std::string _url;
   std::string _machine_code;
   std::string _secret;
+  std::string _unconfigured_line;
 };
 
 }  // namespace qv

@@ -99,22 +99,31 @@ void TextTranslator::_init_translator() {
 }
 
 std::string TextTranslator::_translate_youdao(const std::string& text) {
+  if (_youdao_pathway_unconfigured()) return {};
   _log_diag(TAG, "en2zh 开始: text=" + text::first_chars(text, 30));
-  return _translate_youdao_inner(text, WaitBudget());
+  return _translate_youdao_inner(text, WaitBudget()).translation;
 }
 
 std::string TextTranslator::_single_fallback(const std::string& text, const WaitBudget& budget) {
+  return _translate_youdao_line(text, budget).translation;
+}
+
+LineResult TextTranslator::_translate_youdao_line(const std::string& text, const WaitBudget& budget) {
+  if (_youdao_pathway_unconfigured()) return {{}, true};
   if (budget.spent()) return {};
   _log_diag(TAG, "en2zh 开始: text=" + text::first_chars(text, 30));
-  return _translate_youdao_inner(text, budget);
+  const DirectResult r = _translate_youdao_inner(text, budget);
+  return {r.translation, r.repeat_futile && r.translation.empty()};
 }
 
 std::string TextTranslator::_translate_youdao_zh2en(const std::string& text) {
+  if (_youdao_pathway_unconfigured()) return {};
   _log_diag(TAG, "zh2en 开始: text=" + text::first_chars(text, 30));
   return _translate_youdao_zh2en_inner(text);
 }
 
-std::string TextTranslator::_translate_youdao_inner(const std::string& text, const WaitBudget& budget) {
+TextTranslator::DirectResult TextTranslator::_translate_youdao_inner(const std::string& text,
+                                                                     const WaitBudget& budget) {
   static const LoopText lines{"无云端密钥，走ECS代理翻译",
                               "直连API成功(verify=True): ",
                               "直连API返回错误(verify=True): errorCode=",
@@ -125,8 +134,7 @@ std::string TextTranslator::_translate_youdao_inner(const std::string& text, con
                               "en2zh 直连全部失败，尝试ECS代理"};
   return _direct_request({text, "en", "zh-CHS", domain_fields(config.get(cfg::YOUDAO_DOMAIN), false), SINGLE_TIMEOUT,
                           lines},
-                         budget)
-      .translation;
+                         budget);
 }
 
 std::string TextTranslator::_translate_youdao_zh2en_inner(const std::string& text) {
@@ -168,8 +176,12 @@ TextTranslator::DirectResult TextTranslator::_direct_request(const DirectRequest
   const LoopText& lines = request.text;
   const std::shared_ptr<const CloudApiConfig> credentials = _credentials();
   if (!credentials) {
+    if (_youdao_pathway_unconfigured()) return {{}, true};
     _log_diag(TAG, lines.no_credentials);
-    return {_ask_proxy(request.q, request.from_lang, request.to_lang, budget)};
+    // Single lines would go to the same proxy: only an answer that did not split into lines is worth them.
+    std::string translation = _ask_proxy(request.q, request.from_lang, request.to_lang, budget);
+    const bool futile = translation.empty();
+    return {std::move(translation), futile};
   }
   const auto fail = [&](const std::string& kind, const std::string& message) {
     _log_diag(TAG, lines.failure + kind + (lines.batch ? "" : ": " + message));
@@ -194,7 +206,8 @@ TextTranslator::DirectResult TextTranslator::_direct_request(const DirectRequest
       const HttpResponse r =
           _http->post_form(_youdao_url, form, budget.cap(request.timeout), budget.cancel_check());
       if (r.error == HttpError::tls) {
-        if (!lines.batch) _log_diag(TAG, lines.tls + r.message);
+        if (lines.batch) fail(failure_kind(r), r.message);
+        else _log_diag(TAG, lines.tls + r.message);
         transport_failed = true;
         break;
       }
@@ -203,14 +216,14 @@ TextTranslator::DirectResult TextTranslator::_direct_request(const DirectRequest
         transport_failed = true;
         break;
       }
-      answer = read_youdao_answer(parse_json_object(r.body));
+      answer = read_youdao_answer(parse_json_object(r.body), request.q);
     } catch (const ServiceError& e) {
       fail(e.kind(), e.what());
       transport_failed = true;
       break;
     }
     if (answer.has_code("0")) {
-      if (answer.translation.empty()) continue;
+      if (!answer.has_translation) continue;
       _log_diag(TAG, lines.success + (lines.batch ? std::to_string(utf8::length(answer.translation)) + "字符"
                                                   : answer.translation));
       return {answer.translation};
@@ -254,8 +267,9 @@ std::vector<std::string> TextTranslator::_translate_youdao_batch(const std::vect
                                                                  const std::string& to_lang,
                                                                  const CancelCheck& cancelled,
                                                                  const BatchProgress& progress) {
-  const WaitBudget budget(_limits.batch_deadline, cancelled);
+  const WaitBudget budget = batch_budget(cancelled);
   std::vector<std::string> results(texts.size());
+  if (_youdao_pathway_unconfigured()) return results;
   std::vector<std::string> trimmed(texts.size());
   std::vector<size_t> valid;
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -307,25 +321,36 @@ void TextTranslator::_translate_batch_group(const std::vector<size_t>& group, co
 }
 
 std::string TextTranslator::_translate_mymemory_en2zh(const std::string& text) {
-  return _translate_mymemory(text, MyMemoryClient::ENGLISH, MyMemoryClient::CHINESE_SIMPLIFIED, "[翻译-MyMemory英中]");
+  return _translate_mymemory(text, MyMemoryClient::ENGLISH, MyMemoryClient::CHINESE_SIMPLIFIED, "[翻译-MyMemory英中]",
+                             WaitBudget())
+      .translation;
 }
 
 std::string TextTranslator::_translate_mymemory_zh2en(const std::string& text) {
-  return _translate_mymemory(text, MyMemoryClient::CHINESE_SIMPLIFIED, MyMemoryClient::ENGLISH, "[翻译-MyMemory中英]");
+  return _translate_mymemory(text, MyMemoryClient::CHINESE_SIMPLIFIED, MyMemoryClient::ENGLISH, "[翻译-MyMemory中英]",
+                             WaitBudget())
+      .translation;
 }
 
-std::string TextTranslator::_translate_mymemory(const std::string& text, const char* source, const char* target,
-                                                std::string_view tag) {
+LineResult TextTranslator::_translate_mymemory_line(const std::string& text, const WaitBudget& budget) {
+  return _translate_mymemory(text, MyMemoryClient::ENGLISH, MyMemoryClient::CHINESE_SIMPLIFIED, "[翻译-MyMemory英中]",
+                             budget);
+}
+
+LineResult TextTranslator::_translate_mymemory(const std::string& text, const char* source, const char* target,
+                                               std::string_view tag, const WaitBudget& budget) {
   const std::string q = text::trim(text);
-  if (utf8::length(q) < 2) return {};
-  const MyMemoryResult r = MyMemoryClient(_http, _mymemory_url, source, target).translate(q);
+  if (utf8::length(q) < 2 || budget.spent()) return {};
+  const MyMemoryResult r = MyMemoryClient(_http, _mymemory_url, source, target)
+                               .translate(q, budget.cap(MyMemoryClient::TIMEOUT), budget.cancel_check());
   if (!r.ok()) {
     text::print_line(std::string(tag) + " 错误: " + r.error);
-    return {};
+    // A refusal, a used-up quota or a failed transport would meet every later line too.
+    return {{}, true};
   }
   std::string result = text::trim(r.text);
   if (result.empty()) text::print_line(std::string(tag) + " 未获有效翻译: " + text::first_chars(q, 50));
-  return result;
+  return {result};
 }
 
 std::string TextTranslator::_translate_via_ecs_proxy(const std::string& text, const std::string& from_lang,
@@ -335,11 +360,27 @@ std::string TextTranslator::_translate_via_ecs_proxy(const std::string& text, co
 
 std::string TextTranslator::_ask_proxy(const std::string& text, const std::string& from_lang,
                                        const std::string& to_lang, const WaitBudget& budget) {
+  if (!_proxy.configured()) {
+    _report_proxy_unconfigured();
+    return {};
+  }
   if (budget.spent()) return {};
   const ProxyAnswer answer = _proxy.translate(text, from_lang, to_lang, config.get(cfg::YOUDAO_DOMAIN),
                                               budget.cap(ProxyClient::TIMEOUT), budget.cancel_check());
   _log_diag(PROXY_TAG, answer.diag);
+  // Notes an empty answer that the deadline or a cancel cut short.
+  if (answer.translation.empty()) budget.spent();
   return answer.translation;
+}
+
+bool TextTranslator::_youdao_pathway_unconfigured() {
+  if (_proxy.configured() || _credentials()) return false;
+  _report_proxy_unconfigured();
+  return true;
+}
+
+void TextTranslator::_report_proxy_unconfigured() {
+  if (!_proxy_unconfigured_reported.exchange(true)) _log_diag(PROXY_TAG, _proxy.unconfigured_line());
 }
 
 double TextTranslator::_reserve_rate_slot() {

@@ -1,6 +1,7 @@
 #pragma once
 // The one network translation client: the Youdao text API while it holds credentials, the translation proxy
 // without them or after a transport failure, and the two MyMemory adapters. Safe to call from many threads.
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,13 @@ namespace qv {
 struct TranslatorLimits {
   // Everything one batch may wait for: its batch calls, pauses, single-line fallbacks and proxy requests.
   std::chrono::milliseconds batch_deadline{15000};
+};
+
+// What one line of a batch walked line by line came to: its translation, and whether the pathway's next lines
+// would only fail the same way (a transport failure, a refusal, a missing configuration).
+struct LineResult {
+  std::string translation;
+  bool stop = false;
 };
 
 class TextTranslator {
@@ -53,6 +61,11 @@ class TextTranslator {
                                      const std::string& to_lang);
   std::string _translate_mymemory_en2zh(const std::string& text);
   std::string _translate_mymemory_zh2en(const std::string& text);
+  // One batch's share of waiting: the batch deadline, and `cancelled`.
+  WaitBudget batch_budget(const CancelCheck& cancelled) const { return WaitBudget(_limits.batch_deadline, cancelled); }
+  // English to Chinese for one line of a batch walked line by line, within the batch's budget.
+  LineResult _translate_youdao_line(const std::string& text, const WaitBudget& budget);
+  LineResult _translate_mymemory_line(const std::string& text, const WaitBudget& budget);
   std::string _translate_via_ecs_proxy(const std::string& text, const std::string& from_lang = "en",
                                        const std::string& to_lang = "zh-CHS");
 
@@ -75,7 +88,7 @@ class TextTranslator {
     bool repeat_futile = false;
   };
 
-  std::string _translate_youdao_inner(const std::string& text, const WaitBudget& budget);
+  DirectResult _translate_youdao_inner(const std::string& text, const WaitBudget& budget);
   std::string _translate_youdao_zh2en_inner(const std::string& text);
   std::string _single_fallback(const std::string& text, const WaitBudget& budget);
   DirectResult _batch_call(const std::string& combined, const std::string& from_lang, const std::string& to_lang,
@@ -86,8 +99,11 @@ class TextTranslator {
   void _translate_batch_group(const std::vector<size_t>& group, const std::vector<std::string>& texts,
                               std::vector<std::string>& results, const std::string& from_lang,
                               const std::string& to_lang, const WaitBudget& budget);
-  std::string _translate_mymemory(const std::string& text, const char* source, const char* target,
-                                  std::string_view tag);
+  LineResult _translate_mymemory(const std::string& text, const char* source, const char* target,
+                                 std::string_view tag, const WaitBudget& budget);
+  // True, after saying so once per run, when neither credentials nor the proxy are there to translate with.
+  bool _youdao_pathway_unconfigured();
+  void _report_proxy_unconfigured();
   // The seconds the caller must wait for its rate slot, which is reserved for it.
   double _reserve_rate_slot();
   std::shared_ptr<const CloudApiConfig> _credentials() const;
@@ -101,6 +117,7 @@ class TextTranslator {
   TranslatorLimits _limits;
   mutable std::mutex _cloud_api_lock;  // guards the pointer only; a record is never changed once made
   std::shared_ptr<const CloudApiConfig> _cloud_api_config;
+  std::atomic<bool> _proxy_unconfigured_reported{false};
   std::mutex _youdao_rate_lock;
   double _youdao_rate_last = 0.0;  // steady seconds reserved by the latest direct call
 };

@@ -8,6 +8,8 @@ namespace {
 
 // Sleeps are cut into slices this long so a cancelled job wakes soon.
 constexpr auto SLICE = std::chrono::milliseconds(50);
+// Less time than this left is none: a request given what was left may time out a hair before the deadline.
+constexpr auto MARGIN = std::chrono::milliseconds(10);
 
 }  // namespace
 
@@ -15,7 +17,7 @@ WaitBudget::WaitBudget(std::chrono::milliseconds total, CancelCheck cancelled)
     : _deadline(SteadyClock::now() + total), _cancelled(std::move(cancelled)) {}
 
 bool WaitBudget::spent() const {
-  if (cancelled() || (_deadline && SteadyClock::now() >= *_deadline)) _ran_out = true;
+  if (cancelled() || (_deadline && SteadyClock::now() + MARGIN >= *_deadline)) _ran_out = true;
   return _ran_out;
 }
 

@@ -6,7 +6,7 @@
 
 namespace qv {
 
-YoudaoAnswer read_youdao_answer(const nlohmann::ordered_json& answer) {
+YoudaoAnswer read_youdao_answer(const nlohmann::ordered_json& answer, std::string_view source) {
   YoudaoAnswer out;
   if (!answer.is_object()) return out;
   if (const auto code = answer.find("errorCode"); code != answer.end()) {
@@ -14,8 +14,8 @@ YoudaoAnswer read_youdao_answer(const nlohmann::ordered_json& answer) {
     out.code = value_label(*code);
   }
   const auto list = answer.find("translation");
-  if (list != answer.end() && list->is_array() && !list->empty() && list->front().is_string())
-    out.translation = text::cap_translation(list->front().get_ref<const std::string&>());
+  out.has_translation = list != answer.end() && list->is_array() && !list->empty() && list->front().is_string();
+  if (out.has_translation) out.translation = text::bound_translation(list->front().get_ref<const std::string&>(), source);
   return out;
 }
 

@@ -1,7 +1,13 @@
 #include "platform/http_client.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <openssl/x509_vfy.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -42,8 +48,63 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
   return n;
 }
 
-int check_cancel(void* check, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return (*static_cast<const CancelCheck*>(check))() ? 1 : 0;
+// How often a waiting transfer looks at its cancel check.
+constexpr int POLL_MS = 50;
+
+// One sending of a request, as its connection's callbacks see it.
+struct Sending {
+  EasyHandlePool::Sockets* sockets;
+  unsigned long opened_before = 0;  // the pair's count of opened sockets when the sending began
+  int starts = 0;                   // requests libcurl was about to send
+  bool stale = false;               // the kept connection was found closed before anything was sent
+};
+
+curl_socket_t open_socket(void* sockets, curlsocktype, curl_sockaddr* address) {
+  const curl_socket_t fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (fd == CURL_SOCKET_BAD) return fd;
+  auto& ledger = *static_cast<EasyHandlePool::Sockets*>(sockets);
+  ledger.open.insert(fd);
+  ++ledger.opened;
+  return fd;
+}
+
+int close_socket(void* sockets, curl_socket_t fd) {
+  static_cast<EasyHandlePool::Sockets*>(sockets)->open.erase(fd);
+  return ::close(fd);
+}
+
+int local_port(curl_socket_t fd) {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return -1;
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  return -1;
+}
+
+// An idle HTTP/1.1 connection has nothing to read: a close, a TLS close alert or stray bytes mean the server is
+// done with it, though libcurl's own check takes a pending alert for a live connection.
+bool closed_by_server(const EasyHandlePool::Sockets& sockets, int port) {
+  for (const curl_socket_t fd : sockets.open) {
+    if (local_port(fd) != port) continue;
+    pollfd waiting{fd, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) != 0;
+  }
+  return false;
+}
+
+// Called just before a request goes out. libcurl sends it again on a new connection when a reused one dies before
+// an answer, but the first sending may have reached the service already, and a signed request must not arrive
+// twice: a second start is refused, and the call fails as the connection did. A kept connection the server has
+// closed is refused before anything is sent, so the request can go on a fresh one.
+int before_sending(void* sending, char*, char*, int, int local) {
+  Sending& s = *static_cast<Sending*>(sending);
+  if (++s.starts > 1) return CURL_PREREQFUNC_ABORT;
+  if (s.sockets->opened == s.opened_before && closed_by_server(*s.sockets, local)) {
+    s.stale = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  return CURL_PREREQFUNC_OK;
 }
 
 HttpError kind_of(CURLcode code) {
@@ -78,6 +139,65 @@ HttpError kind_of(CURLcode code) {
   }
 }
 
+// A TLS failure in a few words, enough to tell a wrong CA bundle from a wrong address or a broken server.
+std::string tls_reason(CURLcode code, long verify_result) {
+  switch (verify_result) {
+    case X509_V_OK:
+    case X509_V_ERR_UNSPECIFIED:  // what libcurl leaves after its own host name check failed
+      break;
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+      return "unknown CA";
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+      return "certificate expired";
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return "certificate not yet valid";
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      return "host name mismatch";
+    default:
+      return "certificate refused";
+  }
+  // libcurl checks the host name itself, after the chain was verified.
+  if (code == CURLE_PEER_FAILED_VERIFICATION) return "host name mismatch";
+  if (code == CURLE_SSL_CACERT_BADFILE) return "CA bundle unreadable";
+  return "handshake failed";
+}
+
+struct Outcome {
+  CURLcode code = CURLE_OK;
+  bool cancelled = false;
+};
+
+// Runs the transfer in its own multi handle, whose connection cache outlives it, and looks at the cancel check
+// every POLL_MS while it waits.
+Outcome run(CURL* curl, CURLM* multi, const CancelCheck* cancelled) {
+  if (curl_multi_add_handle(multi, curl) != CURLM_OK) return {CURLE_FAILED_INIT};
+  Outcome outcome{CURLE_FAILED_INIT};
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+    int left = 0;
+    const CURLMsg* message = curl_multi_info_read(multi, &left);
+    if (message && message->msg == CURLMSG_DONE) {
+      outcome.code = message->data.result;
+      break;
+    }
+    if (running == 0) break;
+    if (cancelled && *cancelled && (*cancelled)()) {
+      outcome = {CURLE_ABORTED_BY_CALLBACK, true};
+      break;
+    }
+    curl_multi_poll(multi, nullptr, 0, POLL_MS, nullptr);
+  }
+  // An unfinished transfer leaves its connection closed, never half-used for the next request.
+  curl_multi_remove_handle(multi, curl);
+  return outcome;
+}
+
 bool is_https(const std::string& url) { return url.size() > 8 && strncasecmp(url.c_str(), "https://", 8) == 0; }
 
 std::string encode_fields(CURL* curl, const HttpFields& fields) {
@@ -102,7 +222,9 @@ struct Request {
   const CancelCheck* cancelled = nullptr;
 };
 
-HttpResponse perform(CURL* curl, const Request& request, const std::string& ca_bundle, bool system_bundle) {
+HttpResponse perform(const EasyHandlePool::Lease& handles, const Request& request, const std::string& ca_bundle,
+                     bool system_bundle) {
+  CURL* curl = handles.get();
   HttpResponse response;
   if (!is_https(request.url)) {
     response.error = HttpError::invalid;
@@ -131,11 +253,13 @@ HttpResponse perform(CURL* curl, const Request& request, const std::string& ca_b
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   // A declared length above the cap is refused before any of the body is read.
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::MAX_BODY_BYTES));
-  if (request.cancelled && *request.cancelled) {
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, check_cancel);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, request.cancelled);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  }
+  curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_socket);
+  curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &handles.sockets());
+  curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, close_socket);
+  curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &handles.sockets());
+  Sending sending{&handles.sockets(), handles.sockets().opened};
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, before_sending);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &sending);
   if (request.body) {
     headers.reset(curl_slist_append(headers.release(), (std::string("Content-Type: ") + request.content_type).c_str()));
     headers.reset(curl_slist_append(headers.release(), "Expect:"));
@@ -144,13 +268,32 @@ HttpResponse perform(CURL* curl, const Request& request, const std::string& ca_b
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
   }
-  const CURLcode code = curl_easy_perform(curl);
+  Outcome outcome = run(curl, handles.multi(), request.cancelled);
+  if (sending.stale) {
+    // Nothing was sent: the request goes once, on a connection of its own.
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+    sending = {&handles.sockets(), handles.sockets().opened};
+    error_text[0] = '\0';
+    outcome = run(curl, handles.multi(), request.cancelled);
+  }
+  const CURLcode code = outcome.code;
   if (code != CURLE_OK) {
-    response.error = sink.too_large ? HttpError::too_large : kind_of(code);
-    response.message = response.error == HttpError::too_large
-                           ? "answer larger than " + std::to_string(HttpClient::MAX_BODY_BYTES) + " bytes"
-                           : error_text[0] ? error_text : curl_easy_strerror(code);
     response.body.clear();
+    if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) {
+      response.error = HttpError::too_large;
+      response.message = "answer larger than " + std::to_string(HttpClient::MAX_BODY_BYTES) + " bytes";
+    } else if (sending.starts > 1 && !outcome.cancelled) {
+      response.error = HttpError::connection;
+      response.message = "connection lost after the request was sent; not sent again";
+    } else {
+      response.error = outcome.cancelled ? HttpError::cancelled : kind_of(code);
+      response.message = outcome.cancelled ? "cancelled" : error_text[0] ? error_text : curl_easy_strerror(code);
+    }
+    if (response.error == HttpError::tls) {
+      long verify_result = X509_V_OK;
+      curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verify_result);
+      response.tls_reason = tls_reason(code, verify_result);
+    }
     return response;
   }
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
@@ -186,6 +329,12 @@ const char* http_error_name(HttpError error) {
   return "Error";
 }
 
+std::string failure_kind(const HttpResponse& response) {
+  std::string kind = http_error_name(response.error);
+  if (!response.tls_reason.empty()) kind += ": " + response.tls_reason;
+  return kind;
+}
+
 HttpClient::HttpClient(std::string ca_bundle) : _ca_bundle(std::move(ca_bundle)), _system_bundle(_ca_bundle.empty()) {
   std::call_once(global_init_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   if (_system_bundle) _ca_bundle = system_bundle();
@@ -199,7 +348,7 @@ HttpResponse HttpClient::post_form(const std::string& url, const HttpFields& fie
   const auto curl = _handles->lend();
   if (!curl) return failed_handle();
   const std::string body = encode_fields(curl.get(), fields);
-  return perform(curl.get(), {url, &body, "application/x-www-form-urlencoded; charset=utf-8", timeout, &cancelled},
+  return perform(curl, {url, &body, "application/x-www-form-urlencoded; charset=utf-8", timeout, &cancelled},
                  _ca_bundle, _system_bundle);
 }
 
@@ -207,7 +356,7 @@ HttpResponse HttpClient::post_json(const std::string& url, const std::string& js
                                    const CancelCheck& cancelled) const {
   const auto curl = _handles->lend();
   if (!curl) return failed_handle();
-  return perform(curl.get(), {url, &json, "application/json", timeout, &cancelled}, _ca_bundle, _system_bundle);
+  return perform(curl, {url, &json, "application/json", timeout, &cancelled}, _ca_bundle, _system_bundle);
 }
 
 HttpResponse HttpClient::get(const std::string& url, const HttpFields& query, std::chrono::milliseconds timeout,
@@ -216,7 +365,7 @@ HttpResponse HttpClient::get(const std::string& url, const HttpFields& query, st
   if (!curl) return failed_handle();
   std::string full = url;
   if (!query.empty()) full += (full.find('?') == std::string::npos ? "?" : "&") + encode_fields(curl.get(), query);
-  return perform(curl.get(), {full, nullptr, nullptr, timeout, &cancelled}, _ca_bundle, _system_bundle);
+  return perform(curl, {full, nullptr, nullptr, timeout, &cancelled}, _ca_bundle, _system_bundle);
 }
 
 }  // namespace qv

@@ -120,19 +120,68 @@ TEST_F(HostileAnswer, EveryClientSurvivesNestedAndHugeAnswersWithOneLine) {
   }
 }
 
-TEST_F(HostileAnswer, LongTranslationsAreCutBeforeTheyAreLoggedOrReturned) {
-  const std::string megabyte_of_text(300000 * 3, 'x');  // under the body cap, far over the translation cap
-  _server->script("youdao", {.body = Json{{"errorCode", "0"}, {"translation", {megabyte_of_text}}}});
-  _server->script("mymemory",
-                  {.body = Json{{"responseData", {{"translatedText", megabyte_of_text}}}, {"responseStatus", 200}}});
-  TextTranslator& translator = make_translator();
-  EXPECT_EQ(translator._translate_youdao("Hello world").size(), text::MAX_TRANSLATION_CHARS);
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(translator._translate_mymemory_en2zh("Hello world").size(), text::MAX_TRANSLATION_CHARS);
-  ::testing::internal::GetCapturedStdout();
-  const auto lines = diag_lines();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], "[YouDao] 直连API成功(verify=True): " + std::string(text::MAX_TRANSLATION_CHARS, 'x'));
+std::string repeated(const std::string& piece, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST_F(HostileAnswer, TranslationsAreBoundedByTheirSourceAndLoseControlCharacters) {
+  enum class Client { line, batch, proxy, mymemory };
+  // "Hello world" has 11 characters: 64 at most; "Open file" 9: 56 at most.
+  const std::string cut_64 = repeated("译", 63) + "…";
+  const struct Case {
+    const char* name;
+    Client client;
+    std::string answer;
+    std::vector<std::string> results;
+    std::string cut_line;  // the one console line about the cut; "" for none
+  } cases[] = {
+      {"2,400 characters, one line", Client::line, repeated("译", 2400), {cut_64},
+       "[翻译] 译文过长，已截断: 2400字符 → 64字符"},
+      {"100,000 characters through the proxy", Client::proxy, repeated("译", 100000), {cut_64},
+       "[翻译] 译文过长，已截断: 100000字符 → 64字符"},
+      {"100,000 characters from MyMemory", Client::mymemory, repeated("译", 100000), {cut_64},
+       "[翻译] 译文过长，已截断: 100000字符 → 64字符"},
+      {"a batch line is bounded by its own source line", Client::batch, repeated("译", 2400) + "\n保存",
+       {repeated("译", 55) + "…", "保存"}, "[翻译] 译文过长，已截断: 2403字符 → 59字符"},
+      {"control characters are dropped", Client::line, "\x1b]0;owned\x07打开\u2028文件\u0085\t\u009b2J", {"]0;owned打开文件2J"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const Json youdao = {{"errorCode", "0"}, {"translation", {c.answer}}};
+    if (c.client == Client::line || c.client == Client::batch) _server->script("youdao", {.body = youdao});
+    if (c.client == Client::proxy) _server->script("proxy", {.record = Json{{"status", "ok"}, {"youdao_response", youdao}}});
+    if (c.client == Client::mymemory)
+      _server->script("mymemory", {.body = Json{{"responseData", {{"translatedText", c.answer}}}, {"responseStatus", 200}}});
+    TextTranslator& translator = make_translator();
+    std::vector<std::string> results;
+    const std::string console = console_of([&] {
+      switch (c.client) {
+        case Client::line:
+          results = {translator._translate_youdao("Hello world")};
+          break;
+        case Client::batch:
+          results = translator._translate_youdao_batch({"Open file", "Save all"});
+          break;
+        case Client::proxy:
+          results = {translator._translate_via_ecs_proxy("Hello world")};
+          break;
+        case Client::mymemory:
+          results = {translator._translate_mymemory_en2zh("Hello world")};
+          break;
+      }
+    });
+    EXPECT_EQ(results, c.results);
+    std::vector<std::string> cut_lines;
+    for (const std::string& line : text::split_lines(console))
+      if (line.starts_with("[翻译] ")) cut_lines.push_back(line);
+    EXPECT_EQ(cut_lines, c.cut_line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.cut_line});
+    EXPECT_LT(console.size(), 4096u) << "nothing long is printed";
+  }
 }
 
 }  // namespace

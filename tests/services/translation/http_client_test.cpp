@@ -3,8 +3,14 @@
 #include "platform/http_client.h"
 
 #include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <map>
 #include <filesystem>
 #include <iterator>
 #include <mutex>
@@ -125,16 +131,18 @@ TEST_F(Https, FailuresAreToldApart) {
     std::string url;
     std::chrono::milliseconds timeout;
     HttpError error;
+    std::string kind;  // as failure lines name it
   } cases[] = {
-      {"server of another CA", trusting, other_url, 5000ms, HttpError::tls},
-      {"test CA unknown to the system bundle", system_bundle, url("/echo"), 5000ms, HttpError::tls},
+      {"server of another CA", trusting, other_url, 5000ms, HttpError::tls, "SSLError: unknown CA"},
+      {"test CA unknown to the system bundle", system_bundle, url("/echo"), 5000ms, HttpError::tls,
+       "SSLError: unknown CA"},
       {"host name not in the certificate", trusting, "https://localhost:" + std::to_string(_server->port()) + "/echo",
-       5000ms, HttpError::tls},
+       5000ms, HttpError::tls, "SSLError: host name mismatch"},
       {"plain http", trusting, "http://127.0.0.1:" + std::to_string(_server->port()) + "/echo", 5000ms,
-       HttpError::invalid},
-      {"no scheme", trusting, "127.0.0.1/echo", 5000ms, HttpError::invalid},
-      {"closed port", trusting, closed_url, 5000ms, HttpError::connection},
-      {"slow answer", trusting, url("/slow"), 300ms, HttpError::timeout},
+       HttpError::invalid, "InvalidURL"},
+      {"no scheme", trusting, "127.0.0.1/echo", 5000ms, HttpError::invalid, "InvalidURL"},
+      {"closed port", trusting, closed_url, 5000ms, HttpError::connection, "ConnectionError"},
+      {"slow answer", trusting, url("/slow"), 300ms, HttpError::timeout, "Timeout"},
   };
   for (const auto& c : cases) {
     // Good requests around each failure: a connection kept open to the same server must neither hide the failure
@@ -142,6 +150,7 @@ TEST_F(Https, FailuresAreToldApart) {
     EXPECT_EQ(trusting.get(url("/echo"), {{"n", "before"}}, 5s).body, "n=before;") << c.name;
     const HttpResponse r = c.client.get(c.url, {}, c.timeout);
     EXPECT_EQ(r.error, c.error) << c.name << ": " << r.message;
+    EXPECT_EQ(failure_kind(r), c.kind) << c.name << ": " << r.message;
     EXPECT_FALSE(r.message.empty()) << c.name;
     EXPECT_EQ(r.status, 0) << c.name;
     EXPECT_EQ(trusting.get(url("/echo"), {{"n", "after"}}, 5s).body, "n=after;") << c.name;
@@ -251,6 +260,131 @@ TEST_F(Https, AConnectionTheServerClosedIsReplacedUnnoticed) {
     }
     EXPECT_EQ(connections.count(), 2u) << c.name << ": the server did not close the first connection";
   }
+}
+
+// What a server saw of each connection: the requests on it, and the ones its behaviour answered.
+class ConnectionLog {
+ public:
+  // The number of this request on its connection, from 1.
+  int arrived(const httplib::Request& req) {
+    const std::lock_guard lock(_mutex);
+    ++_requests;
+    return ++_per_port[req.remote_port];
+  }
+  int requests() const {
+    const std::lock_guard lock(_mutex);
+    return _requests;
+  }
+  int connections() const {
+    const std::lock_guard lock(_mutex);
+    return static_cast<int>(_per_port.size());
+  }
+
+ private:
+  mutable std::mutex _mutex;
+  std::map<int, int> _per_port;
+  int _requests = 0;
+};
+
+// Aborts the TCP connection under a request at once: the peer reads a reset, with no answer and no close alert.
+void reset_connection(const httplib::Request& req) {
+  const int fd = SSL_get_fd(req.ssl);
+  sockaddr unspecified{};
+  unspecified.sa_family = AF_UNSPEC;
+  ::connect(fd, &unspecified, sizeof unspecified);
+}
+
+TEST_F(Https, ARequestReachesTheServerAtMostOnce) {
+  std::signal(SIGPIPE, SIG_IGN);  // the server writes its answer into a connection it reset
+  enum class Behaviour { close_after_answer, reset_after_reading, slow_on_reuse };
+  const struct {
+    const char* name;
+    Behaviour behaviour;
+    int threads, calls;  // calls per thread, 100 ms apart
+    std::chrono::milliseconds timeout;
+    int answered;        // calls that got an answer; -1: as many as the server saw connections
+    int seen;            // requests the server saw
+  } cases[] = {
+      {"closes silently after each answer", Behaviour::close_after_answer, 1, 4, 5000ms, 4, 4},
+      {"resets a kept connection after reading its second request", Behaviour::reset_after_reading, 1, 4, 5000ms, 2, 4},
+      {"answers late on a kept connection", Behaviour::slow_on_reuse, 1, 4, 500ms, 2, 4},
+      {"resets after reading, eight threads", Behaviour::reset_after_reading, 8, 25, 5000ms, -1, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TlsTestServer server(_dir, "resetting-ca.pem");
+    ConnectionLog log;
+    server.routes().set_keep_alive_max_count(1000);
+    // Every kept connection holds one of the server's threads: more threads than clients' connections, so no
+    // request waits for a free one.
+    server.routes().new_task_queue = [] { return new httplib::ThreadPool(64); };
+    if (c.behaviour == Behaviour::close_after_answer) server.routes().set_keep_alive_timeout(0);
+    server.routes().Post("/form", [&](const httplib::Request& req, httplib::Response& res) {
+      const int nth = log.arrived(req);
+      if (nth > 1 && c.behaviour == Behaviour::reset_after_reading) return reset_connection(req);
+      if (nth > 1 && c.behaviour == Behaviour::slow_on_reuse) std::this_thread::sleep_for(1500ms);
+      res.set_content(req.body, "text/plain");
+    });
+    server.start();
+    std::atomic<int> answered{0};
+    {
+      const HttpClient client(server.ca_file().string());
+      std::vector<std::thread> threads;
+      for (int t = 0; t < c.threads; ++t)
+        threads.emplace_back([&, t] {
+          for (int i = 0; i < c.calls; ++i) {
+            const std::string n = std::to_string(t) + "-" + std::to_string(i);
+            const HttpResponse r = client.post_form(server.base_url() + "/form", {{"n", n}}, c.timeout);
+            if (r.answered() && r.body == "n=" + n) ++answered;
+            std::this_thread::sleep_for(100ms);
+          }
+        });
+      for (auto& th : threads) th.join();
+    }  // the client's kept connections close here, so the server need not wait for them as it stops
+    EXPECT_EQ(log.requests(), c.seen) << "no request reached the server twice";
+    EXPECT_EQ(answered, c.answered < 0 ? log.connections() : c.answered);
+    server.stop();
+  }
+}
+
+// The folder of hashed certificates libcurl reads by default where it is not told otherwise.
+constexpr const char* DEFAULT_CERTIFICATE_FOLDER = "/etc/ssl/certs";
+
+// The server's CA goes, hashed, into a folder that a probe process lays over the default certificate folder; a
+// client trusting only the system's bundle, named as a file, must still refuse the server. (The test servers' CAs
+// all bear one name, so another of them as the named bundle would hide the folder: a CA of that name is found
+// first.)
+TEST_F(Https, ANamedBundleIsNotWidenedByTheDefaultCertificateFolder) {
+  const fs::path named = _dir / "named-bundle.pem";
+  std::error_code error;
+  fs::copy_file(fs::path(DEFAULT_CERTIFICATE_FOLDER) / "ca-certificates.crt", named, error);
+  if (error) GTEST_SKIP() << "no system bundle";
+  FILE* pem = std::fopen(_server->ca_file().c_str(), "r");
+  ASSERT_NE(pem, nullptr);
+  X509* ca = PEM_read_X509(pem, nullptr, nullptr, nullptr);
+  std::fclose(pem);
+  ASSERT_NE(ca, nullptr);
+  char hashed[16];
+  std::snprintf(hashed, sizeof hashed, "%08lx.0", X509_subject_name_hash(ca));
+  X509_free(ca);
+  const fs::path folder = _dir / "hashed";
+  fs::create_directories(folder);
+  fs::copy_file(_server->ca_file(), folder / hashed);
+
+  const std::string url = this->url("/echo");
+  const std::vector<std::string> args = {QV_CA_FOLDER_PROBE, url, named.string(), folder.string(),
+                                         DEFAULT_CERTIFICATE_FOLDER};
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for this user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the server's CA in the default folder was trusted";
+  EXPECT_EQ(_hits, 0);
 }
 
 }  // namespace

@@ -10,6 +10,11 @@ using Json = nlohmann::ordered_json;
 
 class Front : public ServiceTest {
  protected:
+  // The front holds the translator, whose kept connections would make the server wait for them as it stops.
+  void TearDown() override {
+    _front.reset();
+    ServiceTest::TearDown();
+  }
   // A front over a translator of the fake services, with `dictionary` as local_dict.json unless it is empty.
   LineTranslator& make_front(const std::string& dictionary) {
     const auto folder = _dir / "resources";
@@ -112,6 +117,44 @@ TEST_F(Front, PathwayIsReadAtEveryCall) {
         << c.pathway;
     EXPECT_EQ(_server->count("youdao") - youdao, c.youdao) << c.pathway << ": batch requests";
     EXPECT_EQ(_server->count("mymemory") - mymemory, c.mymemory) << c.pathway;
+  }
+}
+
+// A batch on the MyMemory pathway goes line by line; a failure the next lines would meet too ends it, here on the
+// second line, a blank answer does not.
+TEST_F(Front, MyMemoryFailuresEndABatchAfterTheirFirstLine) {
+  LineTranslator& front = make_front("");
+  _config->set(cfg::TRANSLATION_PATHWAY, "mymemory");
+  const auto answer = [](Json status, const std::string& text) {
+    return ScriptedAnswer{.body = Json{{"responseData", {{"translatedText", text}}}, {"responseStatus", status}}};
+  };
+  const struct {
+    const char* name;
+    ScriptedAnswer reply;
+    bool stops;
+  } cases[] = {
+      {"quota status", answer(429, ""), true},
+      {"quota warning", answer(200, "MYMEMORY WARNING: YOU USED ALL AVAILABLE FREE TRANSLATIONS"), true},
+      {"nested answer", {.raw = "{\"responseStatus\":" + std::string(1000, '[') + "}"}, true},
+      {"HTTP 500", {.status = 500, .raw = "down"}, true},
+      {"a blank answer", answer(200, " "), false},
+  };
+  const std::vector<std::string> lines = {"One line", "Two line", "Three line"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    _server->script("mymemory", answer(200, "一行"));
+    _server->script("mymemory", c.reply);
+    const size_t before = _server->count("mymemory");
+    std::vector<std::string> results;
+    const std::string console = console_of([&] { results = front._translate_line_batch(lines); });
+    EXPECT_EQ(_server->count("mymemory") - before, c.stops ? 2u : 3u);
+    const std::vector<std::string> expected = {"一行", "", c.stops ? "" : fake("Three line")};
+    EXPECT_EQ(results, expected);
+    if (c.stops) {
+      EXPECT_TRUE(console.ends_with("[翻译-批量] 逐行翻译中止: 服务失败，其余1行未译\n")) << console;
+    } else {
+      EXPECT_EQ(console.find("逐行翻译中止"), std::string::npos) << console;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // Batches of lines against the loopback service: groups, the character cut and the single-line fallbacks.
 #include <atomic>
+#include <thread>
 
 #include "common/clock.h"
 #include "service_fixture.h"
@@ -23,7 +24,7 @@ class YoudaoBatch : public ServiceTest {
     EXPECT_EQ(_server->count("youdao"), youdao) << context;
     EXPECT_EQ(_server->count("proxy"), proxy) << context;
     std::vector<std::string> actual = diag_lines();
-    if (!actual.empty()) actual.erase(actual.begin());
+    if (!actual.empty() && actual.front().starts_with("[YouDao] 批量翻译: ")) actual.erase(actual.begin());
     expect_lines(actual, lines, context);
   }
   static std::string line(char c, size_t length) {
@@ -114,7 +115,7 @@ TEST_F(YoudaoBatch, CharacterCutAndMissingAnswerLinesFallBackToSingleCalls) {
 }
 
 TEST_F(YoudaoBatch, FailuresOfTheBatchCallAreNotRepeatedLineByLine) {
-  enum class Target { fake, untrusted };
+  enum class Target { fake, untrusted, no_credentials, nothing_configured };
   const std::vector<std::string> two = {"Open file", "Save all"};
   std::vector<std::string> eight;
   for (int i = 0; i < 8; ++i) eight.push_back("Menu item " + std::to_string(i));
@@ -154,7 +155,8 @@ TEST_F(YoudaoBatch, FailuresOfTheBatchCallAreNotRepeatedLineByLine) {
        true,
        0,
        1,
-       {"[YouDao] 批量API直连全部失败，尝试ECS代理", "[ECS-Proxy] ECS代理翻译成功: *"}},
+       {"[YouDao] 批量API失败(v=True): SSLError: unknown CA", "[YouDao] 批量API直连全部失败，尝试ECS代理",
+        "[ECS-Proxy] ECS代理翻译成功: *"}},
       {"TLS failure and a refusing proxy",
        two,
        {},
@@ -163,7 +165,35 @@ TEST_F(YoudaoBatch, FailuresOfTheBatchCallAreNotRepeatedLineByLine) {
        false,
        0,
        1,
-       {"[YouDao] 批量API直连全部失败，尝试ECS代理", "[ECS-Proxy] ECS代理翻译失败: HTTP 500"}},
+       {"[YouDao] 批量API失败(v=True): SSLError: unknown CA", "[YouDao] 批量API直连全部失败，尝试ECS代理",
+        "[ECS-Proxy] ECS代理翻译失败: HTTP 500"}},
+      {"no credentials, the proxy refuses",
+       eight,
+       {},
+       {refused},
+       Target::no_credentials,
+       false,
+       0,
+       1,
+       {"[YouDao] 批量API 无云端密钥，走ECS代理翻译", "[ECS-Proxy] ECS代理翻译失败: HTTP 500"}},
+      {"no credentials, the proxy's answer has a bad signature",
+       two,
+       {},
+       {{.record = Json{{"status", "ok"}}, .bad_sig = true}},
+       Target::no_credentials,
+       false,
+       0,
+       1,
+       {"[YouDao] 批量API 无云端密钥，走ECS代理翻译", "[ECS-Proxy] ECS响应签名无效"}},
+      {"neither credentials nor a proxy",
+       eight,
+       {},
+       {},
+       Target::nothing_configured,
+       false,
+       0,
+       0,
+       {"[ECS-Proxy] ECS代理翻译异常: ConfigError: 未配置ECS代理地址"}},
       {"rate limited three times, the proxy answers",
        two,
        std::vector<ScriptedAnswer>(3, {.body = Json{{"errorCode", "411"}}}),
@@ -198,6 +228,8 @@ TEST_F(YoudaoBatch, FailuresOfTheBatchCallAreNotRepeatedLineByLine) {
     TlsTestServer other(_dir, "other-ca.pem");
     other.start();
     if (c.target == Target::untrusted) p.youdao_url = other.base_url();
+    if (c.target == Target::no_credentials || c.target == Target::nothing_configured) p.youdao_app_key = "";
+    if (c.target == Target::nothing_configured) p.proxy_url = "";
     const std::vector<std::string> results = make_translator(p)._translate_youdao_batch(c.texts);
     std::vector<std::string> expected;
     for (const std::string& t : c.texts) expected.push_back(c.translated ? fake(t) : "");
@@ -210,60 +242,123 @@ TEST_F(YoudaoBatch, StalledServicesAndCancelledJobsEndTheWaitEarly) {
   const ScriptedAnswer stall{.delay_ms = 60000};
   std::vector<std::string> eight;
   for (int i = 0; i < 8; ++i) eight.push_back("Menu item " + std::to_string(i));
+  enum class Pathway { youdao, proxy, mymemory };
+  using std::chrono::milliseconds;
   const struct Case {
     const char* name;
-    bool keyed;
+    Pathway pathway;
     bool cancel_on_first_request;
-    std::chrono::milliseconds deadline;
+    milliseconds deadline;
     std::vector<std::string> lines;  // after the group line
-    size_t youdao_requests, proxy_requests;
+    size_t youdao_requests, proxy_requests, mymemory_requests;
+    std::string console_end;  // the last console line, for the pathway that goes line by line
   } cases[] = {
-      {"every service stalled",
-       true,
+      {"Youdao stalled",
+       Pathway::youdao,
        false,
-       std::chrono::milliseconds(1500),
+       milliseconds(1500),
        {"[YouDao] 批量API失败(v=True): Timeout", "[YouDao] 批量翻译中止: 超时"},
-       1,
-       0},
+       1, 0, 0, ""},
       {"the proxy stalled, no credentials",
+       Pathway::proxy,
        false,
-       false,
-       std::chrono::milliseconds(1500),
+       milliseconds(1500),
        {"[YouDao] 批量API 无云端密钥，走ECS代理翻译", "[ECS-Proxy] ECS代理翻译异常: Timeout: *",
         "[YouDao] 批量翻译中止: 超时"},
-       0,
-       1},
-      {"cancelled while the service stalls",
+       0, 1, 0, ""},
+      {"MyMemory stalled",
+       Pathway::mymemory,
+       false,
+       milliseconds(1500),
+       {},
+       0, 0, 1, "[翻译-批量] 逐行翻译中止: 超时，其余7行未译"},
+      {"cancelled while Youdao stalls",
+       Pathway::youdao,
        true,
-       true,
-       std::chrono::milliseconds(30000),
+       milliseconds(30000),
        {"[YouDao] 批量API失败(v=True): Cancelled", "[YouDao] 批量翻译中止: 已取消"},
-       1,
-       0},
+       1, 0, 0, ""},
+      {"cancelled while the proxy stalls",
+       Pathway::proxy,
+       true,
+       milliseconds(30000),
+       {"[YouDao] 批量API 无云端密钥，走ECS代理翻译", "[ECS-Proxy] ECS代理翻译异常: Cancelled: *",
+        "[YouDao] 批量翻译中止: 已取消"},
+       0, 1, 0, ""},
+      {"cancelled while MyMemory stalls",
+       Pathway::mymemory,
+       true,
+       milliseconds(30000),
+       {},
+       0, 0, 1, "[翻译-批量] 逐行翻译中止: 已取消，其余7行未译"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    for (int i = 0; i < 20; ++i) {
-      _server->script("youdao", stall);
-      _server->script("proxy", stall);
-    }
+    for (int i = 0; i < 20; ++i)
+      for (const char* route : {"youdao", "proxy", "mymemory"}) _server->script(route, stall);
     std::atomic<bool> cancel{false};
-    if (c.cancel_on_first_request) _server->on_request([&](const ReceivedRequest&) { cancel = true; });
+    std::atomic<double> cancelled_at{0};
+    if (c.cancel_on_first_request)
+      _server->on_request([&](const ReceivedRequest& r) {
+        cancelled_at = r.at;
+        cancel = true;
+      });
     Provisioning p = _server->provisioning();
-    if (!c.keyed) p.youdao_app_key = "";
+    if (c.pathway == Pathway::proxy) p.youdao_app_key = "";
+    if (c.pathway == Pathway::mymemory) _config->set(cfg::TRANSLATION_PATHWAY, "mymemory");
     make_translator(p, {.batch_deadline = c.deadline});
     const LineTranslator front(_translator, _dir);
-    const auto start = SteadyClock::now();
-    const std::vector<std::string> results = front._translate_line_batch(eight, [&] { return cancel.load(); });
-    const auto waited = SteadyClock::now() - start;
+    const double start = steady_seconds();
+    std::vector<std::string> results;
+    const std::string console =
+        console_of([&] { results = front._translate_line_batch(eight, [&] { return cancel.load(); }); });
+    const double end = steady_seconds();
 
     EXPECT_EQ(results, std::vector<std::string>(8, ""));
-    const auto bound = c.cancel_on_first_request ? std::chrono::milliseconds(3000) : c.deadline + std::chrono::seconds(1);
-    EXPECT_LT(waited, bound) << std::chrono::duration<double>(waited).count() << " s";
+    if (c.cancel_on_first_request) {
+      EXPECT_LT(end - cancelled_at, 0.5) << "after the cancel";
+    } else {
+      EXPECT_LT(end - start, std::chrono::duration<double>(c.deadline).count() + 0.5) << "after the start";
+    }
+    EXPECT_EQ(_server->count("mymemory"), c.mymemory_requests);
     expect_requests_and_lines(c.youdao_requests, c.proxy_requests, c.lines, c.name);
+    if (!c.console_end.empty()) {
+      EXPECT_TRUE(console.ends_with(c.console_end + "\n")) << console;
+    }
   }
+}
+
+// Answers 11 s late: the batch call gives up at its own time-out, well inside the batch's deadline, and leaves time
+// for the proxy; a MyMemory line gives up at MyMemory's time-out. Both run at once to keep the wait to one.
+TEST_F(YoudaoBatch, AnswersElevenSecondsLateMeetTheTimeOuts) {
+  _server->script("youdao", {.delay_ms = 11000});
+  _server->script("mymemory", {.delay_ms = 11000});
+  TextTranslator& translator = make_translator();
+  std::vector<std::string> batch;
+  std::string single = "unset";
+  double batch_waited = 0, single_waited = 0;
+  const std::string console = console_of([&] {
+    std::thread mymemory([&] {
+      const double start = steady_seconds();
+      single = translator._translate_mymemory_en2zh("Open file");
+      single_waited = steady_seconds() - start;
+    });
+    const double start = steady_seconds();
+    batch = translator._translate_youdao_batch({"Open file", "Save all"});
+    batch_waited = steady_seconds() - start;
+    mymemory.join();
+  });
+  EXPECT_EQ(batch, (std::vector<std::string>{fake("Open file"), fake("Save all")}));
+  EXPECT_NEAR(batch_waited, 10.0, 0.5);
+  EXPECT_EQ(single, "");
+  EXPECT_NEAR(single_waited, 10.0, 0.5);
+  expect_lines(diag_lines(),
+               {"[YouDao] 批量翻译: 2行, 18字符", "[YouDao] 批量API失败(v=True): Timeout",
+                "[YouDao] 批量API直连全部失败，尝试ECS代理", "[ECS-Proxy] ECS代理翻译成功: *"},
+               "batch");
+  EXPECT_NE(console.find("[翻译-MyMemory英中] 错误: Timeout: "), std::string::npos) << console;
 }
 
 TEST_F(YoudaoBatch, ScriptedAnswerLinesAreTrimmedAndUsedInOrder) {

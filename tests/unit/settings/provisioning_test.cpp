@@ -78,7 +78,7 @@ TEST_F(SecretsFile, FileGivesValuesAndTheEnvironmentWinsPerVariable) {
 
 TEST_F(SecretsFile, AcceptsShellFormsAndNamesUnreadableLinesByNumberOnly) {
   write(
-      "\xEF\xBB\xBFQUORVANTIS_YOUDAO_APP_KEY=after-bom\n"
+      "\xEF\xBB\xBFQUORVANTIS_YOUDAO_APP_KEY=after-bom\t# comment\n"
       "export QUORVANTIS_YOUDAO_APP_SECRET=\"quoted # not a comment\"\n"
       "QUORVANTIS_PROXY_URL='https://proxy.example'  # trailing comment\n"
       "QUORVANTIS_PROXY_CLIENT_ID=\"say \\\"hi\\\" \\\\ ok\"\n"
@@ -87,10 +87,11 @@ TEST_F(SecretsFile, AcceptsShellFormsAndNamesUnreadableLinesByNumberOnly) {
       "just-a-secret-value-without-name\n"
       "=orphan-secret-value\n"
       "export\tQUORVANTIS_PROXY_DEFAULT_SALT=tabbed\n"
-      "QUORVANTIS_CA_BUNDLE=\n"
+      "QUORVANTIS_CA_BUNDLE= # only a comment\n"
       "9QUORVANTIS_X=digit-led-secret-value\n"
       "QUORVANTIS_PROXY_BOOTSTRAP_SALT='single\\\\quoted'\n"
-      "  QUORVANTIS_MYMEMORY_URL =  https://mm.example  \t\n");
+      "  QUORVANTIS_MYMEMORY_URL =  https://mm.example  \t\n"
+      "QUORVANTIS_YOUDAO_URL=https://yd.example/#not-a-comment # a comment\n");
   ::setenv("QUORVANTIS_PROXY_URL", "", 1);
   std::string console;
   const Provisioning p = load(&console);
@@ -101,7 +102,8 @@ TEST_F(SecretsFile, AcceptsShellFormsAndNamesUnreadableLinesByNumberOnly) {
   EXPECT_EQ(p.proxy_client_secret, "");
   EXPECT_EQ(p.proxy_bootstrap_label, "");
   EXPECT_EQ(p.proxy_default_salt, "tabbed");
-  EXPECT_EQ(p.ca_bundle, "");
+  EXPECT_EQ(p.ca_bundle, "") << "a bare value is cut at a blank and \"#\", as a shell cuts it";
+  EXPECT_EQ(p.youdao_url, "https://yd.example/#not-a-comment");
   EXPECT_EQ(p.proxy_bootstrap_salt, "single\\\\quoted") << "single quotes keep backslashes";
   EXPECT_EQ(p.mymemory_url, "https://mm.example");
   EXPECT_EQ(console, "[配置] 密钥文件中无法读取的行已忽略: " + _file.string() + " 第5, 6, 7, 8, 11行\n");

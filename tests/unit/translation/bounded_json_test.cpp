@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "translation/service_error.h"
 #include "translation/text_util.h"
 
@@ -67,11 +69,63 @@ TEST(BoundedJson, LabelsShowShortTextsAndNumbersAndOtherwiseTheType) {
   EXPECT_TRUE(record_outline(wide).ends_with(",k114,k115,...")) << record_outline(wide);
 }
 
-TEST(OneLine, EscapesLineBreaksAndCutsLongMessagesAtACharacter) {
-  EXPECT_EQ(text::one_line("一\n二\r\n三"), "一\\n二\\r\\n三");
-  EXPECT_EQ(text::one_line("译文译文", 2), "译文...");
-  EXPECT_EQ(text::one_line("译文", 2), "译文");
+TEST(OneLine, EscapesControlCharactersAndCutsLongMessagesAtACharacter) {
+  const struct {
+    std::string message;
+    size_t max_chars;
+    std::string line;
+  } cases[] = {
+      {"一\n二\r\n三", text::MAX_MESSAGE_CHARS, "一\\n二\\r\\n三"},
+      {"\x1b]0;owned\x07", text::MAX_MESSAGE_CHARS, "\\u001b]0;owned\\u0007"},
+      {"\x1b[2J译\t文", text::MAX_MESSAGE_CHARS, "\\u001b[2J译\\t文"},
+      {std::string("a\0b", 3), text::MAX_MESSAGE_CHARS, "a\\u0000b"},
+      {"\x1f \x7f \u0080 \u009b \u00a0", text::MAX_MESSAGE_CHARS, "\\u001f \\u007f \\u0080 \\u009b \u00a0"},
+      {"甲\u2028乙\u2029丙", text::MAX_MESSAGE_CHARS, "甲\\u2028乙\\u2029丙"},
+      {"bad \x9b\xc2 byte", text::MAX_MESSAGE_CHARS, "bad \\x9b\\xc2 byte"},
+      {"\u0800 \u0905 \U00010000 \U0001F600 \U0010FFFF \xf4\x90\x80\x80", text::MAX_MESSAGE_CHARS,
+       "\u0800 \u0905 \U00010000 \U0001F600 \U0010FFFF \\xf4\\x90\\x80\\x80"},
+      {"\x80\x80 \xc0\x80 \xe0\x80\x80 \xf0\x80\x80\x80 \xed\xa0\x80 \xed\xbf\xbf \xf5\x80\x80\x80", 100,
+       "\\x80\\x80 \\xc0\\x80 \\xe0\\x80\\x80 \\xf0\\x80\\x80\\x80 \\xed\\xa0\\x80 \\xed\\xbf\\xbf "
+       "\\xf5\\x80\\x80\\x80"},
+      {"\xe2\x80\xa8", 1, "\\u2028"},
+      {"\x1b\x1b\x1b", 2, "\\u001b\\u001b..."},
+      {"译文译文", 2, "译文..."},
+      {"译文", 2, "译文"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::one_line(c.message, c.max_chars), c.line) << c.line;
   EXPECT_EQ(text::one_line(std::string(100000, 'x')).size(), text::MAX_MESSAGE_CHARS + 3);
+}
+
+std::string times(const std::string& piece, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+TEST(BoundTranslation, CutsAtFourTimesTheSourceAndTwentyAndDropsControlCharacters) {
+  const struct {
+    const char* name;
+    std::string answer, source, result;
+    bool cut;
+  } cases[] = {
+      {"exactly at the limit", times("译", 24), "a", times("译", 24), false},
+      {"one over the limit", times("译", 25), "a", times("译", 23) + "…", true},
+      {"the cap holds for long sources", times("x", 5000), std::string(2000, 's'), std::string(3999, 'x') + "…", true},
+      {"controls dropped before counting", "\x1b" + times("译", 24) + "\x07", "a", times("译", 24), false},
+      {"line feeds stay, C1 and separators go", "甲\u0085\n乙\u2028\r\t", "a\nb", "甲\n乙", false},
+      {"each line by its own source line", times("译", 30) + "\n" + times("译", 30), std::string(3, 's') + "\n" + "s",
+       times("译", 30) + "\n" + times("译", 23) + "…", true},
+      {"lines that do not match are bounded whole", times("译", 30) + "\n" + times("译", 30), "ssss",
+       times("译", 30) + "\n" + times("译", 4) + "…", true},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(text::bound_translation(c.answer, c.source), c.result) << c.name;
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console.starts_with("[翻译] 译文过长，已截断: "), c.cut) << c.name << ": " << console;
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), c.cut ? 1 : 0) << c.name;
+  }
+  EXPECT_EQ(text::translation_limit("保存文件"), 36u) << "characters, not bytes";
 }
 
 }  // namespace

@@ -91,18 +91,15 @@ TEST_F(Translator, RateSlotsOfConcurrentCallersStartAtLeastAFifthOfASecondApart)
   EXPECT_LT(steady_seconds() - before, 0.02) << "a free slot is taken at once";
 }
 
-TEST_F(Translator, WithoutProvisioningNothingIsSentAndTheProxyReportsAConfigError) {
+TEST_F(Translator, WithoutProvisioningNothingIsSentAndTheProxyReportsAConfigErrorOnce) {
   make({});
-  EXPECT_EQ(_translator->_translate_youdao("Hello world"), "");
-  EXPECT_EQ(_translator->_translate_youdao_zh2en("你好世界"), "");
-  EXPECT_EQ(diag_lines(), (std::vector<std::string>{
-                              "[YouDao] en2zh 开始: text=Hello world",
-                              "[YouDao] 无云端密钥，走ECS代理翻译",
-                              "[ECS-Proxy] ECS代理翻译异常: ConfigError: 未配置ECS代理地址",
-                              "[YouDao] zh2en 开始: text=你好世界",
-                              "[YouDao] zh2en 无云端密钥，走ECS代理翻译",
-                              "[ECS-Proxy] ECS代理翻译异常: ConfigError: 未配置ECS代理地址",
-                          }));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(_translator->_translate_youdao("Hello world"), "");
+    EXPECT_EQ(_translator->_translate_youdao_zh2en("你好世界"), "");
+    EXPECT_EQ(_translator->_translate_youdao_batch({"Open file", "Save all"}), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(_translator->_translate_via_ecs_proxy("Hello world"), "");
+  }
+  EXPECT_EQ(diag_lines(), std::vector<std::string>{"[ECS-Proxy] ECS代理翻译异常: ConfigError: 未配置ECS代理地址"});
 }
 
 }  // namespace
