@@ -18,6 +18,7 @@
 #include "platform/text_render.h"
 #include "translation/mymemory_client.h"
 #include "translation/proxy_client.h"
+#include "translation/text_util.h"
 
 namespace qv {
 namespace {
@@ -41,8 +42,8 @@ void guarded(const std::string& tag, const std::string& error_word, bool with_ty
   try {
     step();
   } catch (const std::exception& e) {
-    std::cout << tag << " ❌ " << error_word << (with_type ? type_name(e) + ": " : std::string()) << e.what()
-              << std::endl;
+    std::cout << tag << " ❌ " << error_word << (with_type ? type_name(e) + ": " : std::string())
+              << text::one_line(e.what()) << std::endl;
   }
 }
 
@@ -88,7 +89,8 @@ std::string first_text(const platform::OcrOutput& out) {
   return t;
 }
 
-std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+// A service's answer as one line: what a server sends never reaches the terminal as control characters.
+std::string dump(const json& j) { return text::one_line(j.dump(-1, ' ', false, json::error_handler_t::replace)); }
 
 }  // namespace
 
@@ -111,7 +113,8 @@ void _startup_self_test() {
   std::cout << "[自检-2] libcurl + ECS翻译代理" << std::endl;
   guarded("[自检-2]", "ECS代理异常: ", true, [&] {
     const json answer = proxy_plain(proxy, "hello");
-    if (auto t = proxy_translation(answer)) std::cout << "[自检-2] ✅ ECS代理: 'hello' → '" << *t << "'" << std::endl;
+    if (auto t = proxy_translation(answer))
+      std::cout << "[自检-2] ✅ ECS代理: 'hello' → '" << text::one_line(*t) << "'" << std::endl;
     else std::cout << "[自检-2] ❌ ECS代理返回错误: " << dump(answer) << std::endl;
   });
 
@@ -145,7 +148,7 @@ void _startup_self_test() {
     const std::string text = first_text(out);
     const json answer = proxy_plain(proxy, text);
     if (auto t = proxy_translation(answer))
-      std::cout << "[自检-6] ✅ 管线: '" << text << "' → '" << *t << "'" << std::endl;
+      std::cout << "[自检-6] ✅ 管线: '" << text << "' → '" << text::one_line(*t) << "'" << std::endl;
     else std::cout << "[自检-6] ❌ 翻译失败: " << dump(answer) << std::endl;
   });
 
