@@ -51,8 +51,10 @@ ScreenTranslatorApp::ScreenTranslatorApp(std::shared_ptr<tk::Interp> interp)
       HoverWorkerParts{config_, state_, *trigger_, *hover_capture_, *hover_ocr_, *hover_translator_, *view_});
   worker_->start();
 
-  mouse_listener_ = platform::make_input_hooks({[this](int x, int y) { trigger_->_on_mouse_move(x, y); }, nullptr});
-  keyboard_listener_ = platform::make_input_hooks({nullptr, [this](const platform::KeyEvent& e) { _on_key_event(e); }});
+  mouse_listener_ = platform::make_input_hooks({[this](int x, int y) { trigger_->_on_mouse_move(x, y); }, nullptr,
+                                                [this](int x, int y) { trigger_->_on_wheel(x, y); }});
+  keyboard_listener_ =
+      platform::make_input_hooks({nullptr, [this](const platform::KeyEvent& e) { _on_key_event(e); }, nullptr});
 }
 
 ScreenTranslatorApp::~ScreenTranslatorApp() = default;
@@ -147,9 +149,6 @@ void ScreenTranslatorApp::_poll_ui_flags() {
         break;
       case UiFlag::hide_overlay: _safe_overlay_hide(); break;
       case UiFlag::hide_interact: view_->hide_layer(); break;
-      case UiFlag::show_recognizing:
-        if (panel_) panel_->show_recognizing();
-        break;
     }
   });
   timers_.after(50, [this] { _poll_ui_flags(); });

@@ -146,7 +146,6 @@ TEST_F(HoverTriggerTest, SettleQueuesTheArmingPointAndKeepsItPending) {
   EXPECT_EQ(last.x, 300);
   EXPECT_EQ(last.y, 200);
   EXPECT_DOUBLE_EQ(last.time, 10.15);
-  EXPECT_TRUE(host.has_flag("show_recognizing"));
   EXPECT_EQ(state._pending_position.load(), (Point{300, 200}));
 }
 
@@ -201,6 +200,53 @@ TEST_F(HoverTriggerTest, CountedMoveCancelsTheJobAndEmptiesTheQueue) {
   EXPECT_FALSE(state.job_current(ticket));
 }
 
+// A wheel notch scrolls the text under shown results: they go, even protected ones, and a rest at the very point
+// of the last request is served again, as after any counted move.
+TEST_F(HoverTriggerTest, WheelHidesShownResultsAndCountsAsAMove) {
+  struct Case {
+    const char* name;
+    bool enabled, selection, over_own;
+    bool restarts;
+  };
+  const Case cases[] = {
+      {"results shown", true, false, false, true},
+      {"hover off", false, false, false, false},
+      {"under a selection", true, true, false, false},
+      {"over the program's own window", true, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HoverState st;
+    st.enabled = c.enabled;
+    st.selection_open = c.selection;
+    RecordingHost h;
+    ManualTimer t;
+    double clock = 20.0;
+    HoverTrigger trig{config, st, h, t, [&clock] { return clock; }};
+    auto layer = std::make_shared<RecordingLayer>(290, 190, 310, 210);
+    h.layer = layer;
+    h.overlay = true;
+    if (c.over_own) h.own_window = BoxRect{0, 0, 1000, 1000};
+    st._overlay_protect_until = 30.0;
+    st.last_trigger.store({300, 200, 10.0});
+    st.translate_queue.put({1, 1});
+
+    trig._on_wheel(300, 200);
+    EXPECT_EQ(layer->hides, c.restarts ? 1 : 0);
+    EXPECT_EQ(h.has_flag("hide_overlay"), c.restarts);
+    EXPECT_EQ(st._translate_cancel.load(), c.restarts);
+    EXPECT_EQ(st.translate_queue.size(), c.restarts ? 0u : 1u);
+    ASSERT_EQ(t.pending, c.restarts);
+    if (!c.restarts) continue;
+    EXPECT_EQ(st._pending_position.load(), (Point{300, 200}));
+    clock = 20.2;
+    t.fire();
+    std::vector<Point> queued;
+    while (auto p = st.translate_queue.try_take()) queued.push_back(*p);
+    EXPECT_EQ(queued, (std::vector<Point>{{300, 200}})) << "the scrolled text at the same point is read";
+  }
+}
+
 TEST(HoverState, TicketsGoStaleOnCancelAndOnSwitchingOff) {
   HoverState s;
   s.enabled = true;
@@ -240,7 +286,6 @@ TEST_F(HoverTriggerTest, RestInsideTheMainWindowMakesNoRequest) {
   now = 10.2;
   timer.fire();
   EXPECT_TRUE(drain_queue().empty());
-  EXPECT_FALSE(host.has_flag("show_recognizing"));
 }
 
 TEST_F(HoverTriggerTest, RestOverAnyOtherWindowOfTheProgramMakesNoRequest) {
