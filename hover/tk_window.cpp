@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/monitors.h"
+
 namespace qv {
 namespace {
 
@@ -76,14 +78,21 @@ void KeyedWindow::force_topmost() {
   if (exists()) ws_.force_topmost(native());
 }
 
-std::optional<ItemSize> KeyedWindow::measure(const std::string& text, const tk::Arg& font) {
-  const auto id = tk_.eval({canvas_, "create", "text", 0, 0, "-anchor", "nw", "-text", text, "-font", font});
+std::optional<ItemSize> KeyedWindow::measure(const std::string& text, const tk::Arg& font, int wrap_width) {
+  const auto id = tk_.eval(
+      {canvas_, "create", "text", 0, 0, "-anchor", "nw", "-text", text, "-font", font, "-width", wrap_width});
   if (!id.ok) return std::nullopt;
   const auto bbox = tk_.eval({canvas_, "bbox", id.value});
   tk_.eval({canvas_, "delete", id.value});
   int x1, y1, x2, y2;
   if (!bbox.ok || std::sscanf(bbox.value.c_str(), "%d %d %d %d", &x1, &y1, &x2, &y2) != 4) return std::nullopt;
   return ItemSize{x2 - x1, y2 - y1};
+}
+
+std::vector<Rect> work_areas(tk::Interp& tk) {
+  std::vector<Rect> areas;
+  for (const auto& m : platform::monitors(tk.x_display())) areas.push_back(m.usable());
+  return areas;
 }
 
 int tk_screen_width(tk::Interp& tk, int fallback) {
