@@ -1,6 +1,8 @@
 // Hover translation from the outside: a window of English lines, Alt+1, a resting pointer, and what the screen shows.
 #include "tests/gui/hover/hover_fixture.h"
 
+#include <cstring>
+
 namespace qv::test {
 namespace {
 
@@ -135,6 +137,61 @@ TEST_F(HoverSession, OffAndOnDuringAJobLeavesNothingStaleAndTheRestIsServedAgain
   }
   EXPECT_TRUE(wait_pixels(w.x, w.y - 40, 900, w.height + 80, [](const auto& p) { return reds(p) > 15; }, 10s))
       << app_->output();
+}
+
+// The shown top-level windows, as the server has them placed.
+std::vector<Rect> shown_windows(XProbe& probe) {
+  std::vector<Rect> out;
+  for (unsigned long id : probe.stacking()) {
+    const std::string info = run_capture({"xwininfo", "-id", std::to_string(id)});
+    auto field = [&](const char* name) {
+      const size_t at = info.find(name);
+      return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + std::strlen(name));
+    };
+    out.push_back({field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:")});
+  }
+  return out;
+}
+
+// A service answering a few words with thousands of characters: the program lives, and every window it shows
+// (the translation wrapped and cut) lies inside the 1280 x 800 screen.
+TEST_F(HoverSession, HugeTranslationsStayInsideTheMonitor) {
+  struct Case {
+    const char* mode;
+    int length;
+  };
+  for (const Case c : {Case{"auto", 2400}, Case{"highlight", 4000}}) {
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.length));
+    std::string huge;
+    for (int i = 0; i < c.length; ++i) huge += "长";
+    std::string script = "{\"youdao\": [";
+    for (int i = 0; i < 12; ++i)
+      script += std::string(i ? "," : "") + "{\"body\": {\"errorCode\": \"0\", \"translation\": [\"" + huge + "\"]}}";
+    start_services(script + "]}");
+    const TextWindow w =
+        start_over_lines(std::string("\"RANGE_INTERACT_MODE\": \"") + c.mode + "\", \"SHOW_STARTUP_TIP\": false");
+    key("alt+1", 300ms);
+    move(w.x + 40, w.line_y(1));
+    ASSERT_TRUE(wait_output_count(std::string(c.mode) == "auto" ? "[范围模式] 翻译完成" : "[范围模式] OCR有效", 1, 20s))
+        << app_->output();
+    if (std::string(c.mode) == "highlight") {
+      std::this_thread::sleep_for(1500ms);  // the eager translation arrives meanwhile
+      move(w.x + 30, w.line_y(0));
+    }
+    // Red text far right of the line: the translation is drawn.
+    EXPECT_TRUE(wait_pixels(0, 0, 1280, 800, [](const auto& p) { return reds(p) > 2000; }, 5s)) << app_->output();
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(app_->running()) << app_->output();
+    EXPECT_EQ(app_->output().find("X Error"), std::string::npos) << app_->output();
+    for (const Rect& r : shown_windows(probe_)) {
+      EXPECT_GE(r.left, 0);
+      EXPECT_GE(r.top, 0);
+      EXPECT_LE(r.right(), 1280) << r.left << "," << r.top << " " << r.width << "x" << r.height;
+      EXPECT_LE(r.bottom(), 800) << r.left << "," << r.top << " " << r.width << "x" << r.height;
+    }
+    app_.reset();
+    window_.reset();
+  }
 }
 
 // The settings window and the mini bar are the program's own: a rest over them is never translated.
