@@ -82,7 +82,8 @@ void ScreenTranslatorApp::run() {
   keyboard_listener_->start();
   root_->call({"wm", "deiconify", "."});
   // The settle timer's thread reads the main window's rectangle; keep a copy whenever the window moves or resizes.
-  root_->call({"bind", ".", "<Configure>", commands_.add([this] { _publish_main_window(); })});
+  const std::string publish = commands_.add([this] { _publish_main_window(); });
+  for (const char* event : {"<Configure>", "<Map>", "<Unmap>"}) root_->call({"bind", ".", event, publish});
   root_->call({"update", "idletasks"});
   _publish_main_window();
   if (config_.get(cfg::SHOW_STARTUP_TIP)) _startup_tip = std::make_unique<StartupTip>(root_, config_);
@@ -93,7 +94,8 @@ void ScreenTranslatorApp::run() {
 
 void ScreenTranslatorApp::_publish_main_window() {
   auto num = [this](const char* what) { return std::atoi(root_->eval({"winfo", what, "."}).value.c_str()); };
-  if (root_->eval({"winfo", "exists", "."}).value != "1") {
+  // Hidden in the tray or minimised, its rectangle holds other programs' text.
+  if (root_->eval({"winfo", "exists", "."}).value != "1" || root_->eval({"winfo", "ismapped", "."}).value != "1") {
     state_.main_window.store(std::nullopt);
     return;
   }

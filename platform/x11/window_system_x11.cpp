@@ -530,6 +530,20 @@ namespace qv::platform {
 
 bool created_by(Display* display, XID id);  // resource_ids_x11.cpp
 
+namespace {
+
+// The client a window manager's frame holds: the window below it that carries WM_STATE; 0 for none.
+Window client_in_frame(Display* display, Window frame, int depth) {
+  for (Window child : children_of(display, frame)) {
+    if (has_property(display, child, atom(display, "WM_STATE"))) return child;
+    if (depth > 0)
+      if (const Window inner = client_in_frame(display, child, depth - 1)) return inner;
+  }
+  return 0;
+}
+
+}  // namespace
+
 WindowSystemX11::~WindowSystemX11() {
   if (_probe) XCloseDisplay(_probe);
 }
@@ -551,6 +565,12 @@ bool WindowSystemX11::owns_window_at(void* display_ptr, int x, int y) {
     int cx = 0, cy = 0;
     if (!XTranslateCoordinates(_probe, root, within, x, y, &cx, &cy, &child) || child == None) return false;
     if (created_by(ours, child)) return true;
+    // A frame's title bar and borders belong to whoever owns its client. A window that is a client itself (a
+    // panel, say) is not looked into: it may hold a tray icon of ours.
+    if (within == root && !has_property(_probe, child, atom(_probe, "WM_STATE"))) {
+      const Window client = client_in_frame(_probe, child, 2);
+      if (client && created_by(ours, client)) return true;
+    }
     within = child;
   }
   return false;
