@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "panel/control_panel.h"
+#include "screenshot/float_context.h"
 #include "platform/app_dir.h"
 #include "translation/clean_display.h"
 
@@ -37,6 +38,7 @@ ScreenTranslatorApp::ScreenTranslatorApp(std::shared_ptr<tk::Interp> interp)
                     [this] { if (panel_) panel_->show_translate_idle(); },
                     [this](const std::string& s) { if (panel_) panel_->update_stats(s); }};
   view_ = std::make_unique<HoverView>(root_, config_, *window_system_, state_, *hover_translator_, status);
+  own_windows_ = std::make_unique<OwnWindows>(*root_, *window_system_);
   hover_capture_ = std::make_unique<ClearedCapture>(*capture_, *root_, [this] { return _clear_for_grab(); });
   annotation_toolbar_ = std::make_shared<ToolbarAdapter>(root_, *window_system_);
   screenshot_trans_ = std::make_unique<ScreenshotTranslator>(
@@ -174,7 +176,12 @@ std::vector<std::shared_ptr<InteractLayer>> ScreenTranslatorApp::_visible_range_
   return shown;
 }
 
-bool ScreenTranslatorApp::_clear_for_grab() { return view_->clear_for_grab(_visible_range_marks()); }
+GrabClearing ScreenTranslatorApp::_clear_for_grab() {
+  GrabClearing cleared{view_->clear_for_grab(_visible_range_marks()), {}};
+  // The rest stay where the user has them and are painted out of the image instead.
+  for (const auto& w : own_windows_->shown()) cleared.blank.push_back(w.rect);
+  return cleared;
+}
 
 void ScreenTranslatorApp::_hide_range_mark_layers(bool forget) {
   std::vector<std::shared_ptr<InteractLayer>> layers;
@@ -213,9 +220,16 @@ void ScreenTranslatorApp::start_range_mark() {
 }
 
 void ScreenTranslatorApp::_open_selection(bool range_mark) {
+  // A selection opened again over an open one finds the program's windows gone already.
+  const bool hid_own = !state_.selection_open && own_windows_->withdraw([this](const std::string& path) {
+    if (path == ".") return true;
+    for (const auto& f : screenshot_trans_->float_contexts())
+      if (f->win == path) return true;  // floats are the user's pictures: they may be taken again
+    return false;
+  });
   state_.selection_open = true;
   state_.cancel_job();  // a job under way draws nothing over the selection
-  if (!view_->begin_freeze(_visible_range_marks())) {
+  if (!view_->begin_freeze(_visible_range_marks()) && !hid_own) {
     screenshot_trans_->start(range_mark);
     return;
   }
@@ -226,6 +240,7 @@ void ScreenTranslatorApp::_open_selection(bool range_mark) {
 void ScreenTranslatorApp::on_selection_closed() {
   state_.selection_open = false;
   view_->end_freeze();
+  own_windows_->restore();
   if (_minimal_mode && _mini_bar) _mini_bar->show();
 }
 

@@ -437,6 +437,17 @@ void WindowSystemX11::restack(NativeWindow w, unsigned long sibling, bool above)
   trap.sync();
 }
 
+Rect WindowSystemX11::screen_rect(NativeWindow w) {
+  Display* display = as_display(w.display);
+  const Window top = screen_toplevel(w);
+  if (!display || !top) return {};
+  ErrorTrap trap(display);
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display, top, &a) || trap.sync()) return {};
+  // The root's children lie at root coordinates; their borders count.
+  return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+}
+
 void WindowSystemX11::force_topmost(NativeWindow w) {
   raise_window(w);
   Display* display = as_display(w.display);

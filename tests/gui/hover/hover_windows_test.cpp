@@ -165,6 +165,7 @@ class RecordingWindowSystem : public platform::WindowSystem {
   void raise_window(platform::NativeWindow w) override { real_.raise_window(w); }
   std::vector<unsigned long> stack_order(void* d) override { return real_.stack_order(d); }
   unsigned long screen_toplevel(platform::NativeWindow w) override { return real_.screen_toplevel(w); }
+  Rect screen_rect(platform::NativeWindow w) override { return real_.screen_rect(w); }
   void restack(platform::NativeWindow w, unsigned long sibling, bool above) override {
     real_.restack(w, sibling, above);
   }
