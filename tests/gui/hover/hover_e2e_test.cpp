@@ -105,6 +105,28 @@ TEST_F(HoverSession, HeldSelectionStartsNoHoverJob) {
   EXPECT_TRUE(wait_output_count("开始处理", 1, 10s)) << "once the selection ends, a rest is served";
 }
 
+// A selection opened while a job waits on a slow service: the job is given up, and nothing of it is drawn over
+// the frozen screen while the selection is held.
+TEST_F(HoverSession, SelectionOpenedDuringAJobCancelsIt) {
+  std::string slow = "{\"youdao\": [";
+  for (int i = 0; i < 16; ++i)
+    slow += std::string(i ? "," : "") +
+            "{\"delay_ms\": 1500, \"body\": {\"errorCode\": \"0\", \"translation\": [\"译文\"]}}";
+  start_services(slow + "]}");
+  const TextWindow w = start_over_lines("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
+  key("alt+1", 300ms);
+  move(w.x + 40, w.line_y(1));
+  ASSERT_TRUE(wait_output_count("[范围模式] OCR有效", 1, 20s)) << app_->output();
+  key("alt+2");
+  EXPECT_TRUE(wait_output_count("Cancelled", 1, 5s)) << app_->output();
+  const auto end = std::chrono::steady_clock::now() + 4s;
+  while (std::chrono::steady_clock::now() < end) {
+    ASSERT_EQ(reds(probe_.grab(w.x, w.y - 40, 900, w.height + 80)), 0) << "a translation over the selection";
+    std::this_thread::sleep_for(50ms);
+  }
+  key("Escape");
+}
+
 // Switched off and on while a job waits on a slow service: its spinner goes at once, its result never shows, and
 // the pointer still resting there is served again.
 TEST_F(HoverSession, OffAndOnDuringAJobLeavesNothingStaleAndTheRestIsServedAgain) {
