@@ -105,6 +105,32 @@ TEST_F(HoverSession, HeldSelectionStartsNoHoverJob) {
   EXPECT_TRUE(wait_output_count("开始处理", 1, 10s)) << "once the selection ends, a rest is served";
 }
 
+// Jobs that end at once, rest after rest: the main window's status ends on "● 已开启" (green) each time, never
+// left on "识别中..." (blue) by a late status change.
+TEST_F(HoverSession, StatusReadsOnAfterEachQuickJob) {
+  const TextWindow w = start_over_lines(
+      "\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false, \"OVERLAY_PROTECT_SEC\": 0");
+  const auto main = probe_.wait_for_window("Quorvantis Translate", 5000);
+  ASSERT_TRUE(main);
+  key("alt+1", 300ms);
+  // The status line at the top of the main window's card.
+  auto status = [&](uint32_t rgb) {
+    return XProbe::count_near(probe_.grab(main->x + 10, main->y + 45, 150, 25), rgb, 30);
+  };
+  for (int rest = 0; rest < 8; ++rest) {
+    SCOPED_TRACE(rest);
+    const int line = rest % 3;
+    move(w.x + 40 + 15 * (rest % 2), w.line_y(line));
+    ASSERT_TRUE(wait_output_count("开始处理", size_t(rest) + 1, 10s)) << app_->output();
+    ASSERT_TRUE(wait_output_count("[范围模式] 翻译", size_t(rest) + 1, 10s)) << app_->output();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(status(0x2196F3), 0) << "识别中... after the job ended";
+    EXPECT_GT(status(0x4CAF50), 20) << "● 已开启";
+    move(w.x + w.width + 200, w.y + w.height + 150);  // away, so the next rest counts
+    std::this_thread::sleep_for(300ms);
+  }
+}
+
 // A selection opened while a job waits on a slow service: the job is given up, and nothing of it is drawn over
 // the frozen screen while the selection is held.
 TEST_F(HoverSession, SelectionOpenedDuringAJobCancelsIt) {
