@@ -28,6 +28,8 @@ void KeyedWindow::ensure(const std::string& key_colour) {
   tk_.call({"toplevel", path_, "-background", key_, "-borderwidth", 0, "-highlightthickness", 0});
   tk_.call({"wm", "withdraw", path_});
   tk_.call({"wm", "overrideredirect", path_, 1});
+  // Compositors that go by the window type draw no shadow round a tooltip: the window is far larger than its text.
+  tk_.call({"wm", "attributes", path_, "-type", "tooltip"});
   tk_.call({"wm", "attributes", path_, "-topmost", 1});
   tk_.call({"canvas", canvas_, "-background", key_, "-highlightthickness", 0, "-borderwidth", 0});
   tk_.call({"pack", canvas_, "-fill", "both", "-expand", 1});
