@@ -242,6 +242,24 @@ TEST_F(HoverSession, HugeTranslationsStayInsideTheMonitor) {
   }
 }
 
+// The main window hidden (minimal mode): another program's text where it stood is translated.
+TEST_F(HoverSession, RestWhereTheHiddenMainWindowStoodIsServed) {
+  write_settings("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
+  start_app();
+  const auto main = probe_.wait_for_window("Quorvantis Translate", 5000);
+  ASSERT_TRUE(main);
+  key("alt+1", 300ms);
+  move(main->x + main->width - 17, main->y + 17);  // the minimal-mode button
+  run_capture({"xdotool", "click", "1"});
+  std::this_thread::sleep_for(800ms);
+  const Point bar{main->x + 10, main->y + 10};
+  drag(bar, {bar.x + 500, bar.y + 500});  // the bar comes at the main window's corner: carry it off
+  std::this_thread::sleep_for(500ms);
+  const TextWindow w = show_text_window(main->x + 20, main->y + 60, {"Open File", "Save the current document"});
+  move(w.x + 40, w.line_y(1));
+  EXPECT_TRUE(wait_output_count("开始处理", 1, 10s)) << app_->output();
+}
+
 // The settings window and the mini bar are the program's own: a rest over them is never translated.
 TEST_F(HoverSession, RestOverTheSettingsWindowOrTheMiniBarStartsNoJob) {
   const TextWindow w = start_over_lines("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false", 700, 620);
