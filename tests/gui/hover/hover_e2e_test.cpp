@@ -86,6 +86,20 @@ TEST_F(HoverSession, RangeMarkDrawnGenerouslyTranslatesTheLineThePointerReaches)
       << "leaving the region hides the marks";
 }
 
+// One wheel notch with the pointer still: the text below has scrolled, so the shown translation goes at once (even
+// while it is protected) and the rest that follows reads the text anew.
+TEST_F(HoverSession, WheelUnderShownResultsHidesThemAndReadsAgain) {
+  const TextWindow w = start_over_lines("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
+  key("alt+1", 300ms);
+  move(w.x + 40, w.line_y(1));
+  ASSERT_TRUE(wait_output_count("[范围模式] 翻译完成", 1, 20s)) << app_->output();
+  ASSERT_TRUE(wait_pixels(w.x, w.y - 40, 900, w.height + 80, [](const auto& p) { return reds(p) > 15; }, 5s));
+  run_capture({"xdotool", "click", "5"});
+  EXPECT_TRUE(wait_pixels(w.x, w.y - 40, 900, w.height + 80, [](const auto& p) { return reds(p) == 0; }, 1s))
+      << "the wheel hides the results";
+  EXPECT_TRUE(wait_output_count("开始处理", 2, 5s)) << "the rest after the wheel is served\n" << app_->output();
+}
+
 // Hover on, a selection held open with the button down: the frozen screen is never recognised.
 TEST_F(HoverSession, HeldSelectionStartsNoHoverJob) {
   const TextWindow w = start_over_lines("\"RANGE_INTERACT_MODE\": \"auto\", \"SHOW_STARTUP_TIP\": false");
