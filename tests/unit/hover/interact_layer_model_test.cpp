@@ -140,7 +140,7 @@ TEST(InteractLayerModel, TranslationTextBesideTheLineOrItsDot) {
   EXPECT_EQ(dot.translation_placement(0, "打开文件"), (TextPlacement{121, 2, "打开文件"}));
   EXPECT_EQ(highlight.translation_placement(2, "x"), std::nullopt);
 
-  const auto marks = highlight.mark_truncated({1, 7});
+  const auto marks = highlight.mark_truncated({1, 2, 7});
   EXPECT_EQ(marks, (std::vector<TextPlacement>{{-2, 28, "..."}})) << "a mark left of the window's 2 px margin";
   EXPECT_TRUE(highlight.is_truncated(7));
   EXPECT_EQ(highlight.translation_placement(1, "保存"), (TextPlacement{88, 22, "保存..."}));
@@ -175,6 +175,10 @@ TEST(InteractLayerModel, TranslationStaysOnItsLinesMonitor) {
        {{0, 2, "打开文件"}, 0, {40, 16}, {44, 0}, BoxRect{64, 218, 212, 261}}},
       {"a dot's text flips the same way", LayerKind::dot, kLines, {{0, 0, 250, 800}}, "打开文件",
        {{0, 2, "打开文件"}, 0, {40, 16}, {44, 0}, BoxRect{64, 218, 226, 261}}},
+      {"right of the line, ending just at the edge's margin", LayerKind::highlight, kLines, {{0, 0, 260, 800}},
+       "打开当前", {{108, 2, "打开当前"}, 0, {40, 16}, {0, 0}, BoxRect{108, 218, 260, 261}}},
+      {"the left side would pass the monitor's left margin", LayerKind::highlight, kLines, {{5, 0, 245, 800}},
+       "打开当前的文件并保存", {{38, 2, "打开当前的文件并保存"}, 0, {100, 16}, {0, 0}, BoxRect{108, 218, 250, 261}}},
       {"against the right edge when neither side has room", LayerKind::highlight, kLines, {{0, 0, 250, 800}},
        "打开当前的文件并保存它", {{28, 2, "打开当前的文件并保存它"}, 0, {110, 16}, {0, 0}, BoxRect{108, 218, 250, 261}}},
       {"wrapped when wider than the monitor", LayerKind::highlight, kLines, {{0, 0, 250, 800}}, chars30.substr(0, 30),
