@@ -103,6 +103,7 @@ TEST_F(HoverTriggerTest, MoveCountsWhenEitherAxisPassesTheThresholdStrictly) {
       {"21 px up", {100, 100}, {100, 79}, true},
       {"15 right and 15 down: not the straight-line distance", {100, 100}, {115, 115}, false},
       {"21 down, 0 across", {100, 100}, {100, 121}, true},
+      {"20 down, 0 across", {100, 100}, {100, 120}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -177,6 +177,12 @@ TEST(InteractLayerModel, TranslationStaysOnItsLinesMonitor) {
        {{0, 2, "打开文件"}, 0, {40, 16}, {44, 0}, BoxRect{64, 218, 226, 261}}},
       {"right of the line, ending just at the edge's margin", LayerKind::highlight, kLines, {{0, 0, 260, 800}},
        "打开当前", {{108, 2, "打开当前"}, 0, {40, 16}, {0, 0}, BoxRect{108, 218, 260, 261}}},
+      {"flips left just before the edge's margin", LayerKind::highlight, kLines, {{0, 0, 258, 800}}, "打开当前",
+       {{0, 2, "打开当前"}, 0, {40, 16}, {44, 0}, BoxRect{64, 218, 212, 261}}},
+      {"left of the line, just inside the left margin", LayerKind::highlight, kLines, {{0, 0, 250, 800}},
+       "打开当前的文件并保存", {{0, 2, "打开当前的文件并保存"}, 0, {100, 16}, {104, 0}, BoxRect{4, 218, 212, 261}}},
+      {"kept below the monitor's top margin", LayerKind::highlight, kLines, {{0, 219, 1280, 600}}, "打开文件",
+       {{108, 5, "打开文件"}, 0, {40, 16}, {0, 0}, BoxRect{108, 218, 260, 261}}},
       {"the left side would pass the monitor's left margin", LayerKind::highlight, kLines, {{5, 0, 245, 800}},
        "打开当前的文件并保存", {{38, 2, "打开当前的文件并保存"}, 0, {100, 16}, {0, 0}, BoxRect{108, 218, 250, 261}}},
       {"against the right edge when neither side has room", LayerKind::highlight, kLines, {{0, 0, 250, 800}},
@@ -207,6 +213,19 @@ TEST(InteractLayerModel, TranslationStaysOnItsLinesMonitor) {
   }
 }
 
+// Tk may report a wrapped text a few pixels wider than its wrap length: it still starts inside the monitor.
+TEST(InteractLayerModel, WrappedTextMeasuredWiderStaysInsideTheLeftMargin) {
+  InteractLayerModel model(LayerKind::highlight);
+  model.set_work_areas({{0, 0, 250, 800}});
+  model.show(kLines, 100, 200);
+  const auto got = model.fit_translation(0, std::string(30, 'x'), [](const std::string& t, int wrap) {
+    return wrap > 0 ? ItemSize{wrap + 3, 32} : fake_measure(t, 0);
+  });
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->wrap_width, 242);
+  EXPECT_EQ(got->place.x + got->window->left, 4);
+}
+
 TEST(InteractLayerModel, WindowGrowsForTextAndNeverShrinks) {
   Shown model(LayerKind::highlight);  // window {108, 218, 212, 261}
   ASSERT_TRUE(model.fit_translation(0, "打开当前的文件", fake_measure));  // to x 216 + 70 + 4
@@ -233,12 +252,13 @@ TEST(InteractLayerModel, HookKeepsTheSnapshotItReadAcrossAHide) {
 }
 
 TEST(InteractLayerModel, HoverJobLinesDropTheirDisplayText) {
-  const std::vector<OverlayLine> job = {{"Open", "Open", 1, 2, 3, 4, false}, {"Save", "Save", 5, 6, 7, 8, true}};
+  const std::vector<OverlayLine> job = {
+      {"Open", "Open", 1, 2, 3, 4, true}, {"Save", "Save", 5, 6, 7, 8, false}, {"Quit", "Quit", 9, 9, 9, 9, true}};
   const auto lines = interact_lines(job);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1].text, "Save");
   EXPECT_EQ(lines[1].bottom, 8);
-  EXPECT_EQ(truncated_indices(job), (std::vector<size_t>{1}));
+  EXPECT_EQ(truncated_indices(job), (std::vector<size_t>{0, 2}));
 }
 
 }  // namespace
