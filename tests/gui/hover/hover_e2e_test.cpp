@@ -296,16 +296,18 @@ TEST_F(HoverSession, RestOverTheSettingsWindowOrTheMiniBarStartsNoJob) {
   move(main->x + main->width - 17, main->y + 17);  // the minimal-mode button
   run_capture({"xdotool", "click", "1"});
   std::this_thread::sleep_for(800ms);
+  // The main window went: the pointer now rests on the bare desktop where its button was, which may be read.
+  const size_t before = output_count("开始处理");
   // The bar comes at the main window's corner: carry it away from the main window's rectangle.
   const Point bar{main->x + 10, main->y + 10}, away{bar.x + 300, bar.y + 350};
   drag(bar, away);
   std::this_thread::sleep_for(1000ms);
   const auto at = probe_.grab(away.x - 3, away.y - 3, 6, 6);
   ASSERT_NE(XProbe::count_colour(at, 0x000000), 36) << "the bar lies under the pointer";
-  EXPECT_EQ(output_count("开始处理"), 0u) << "a rest over the mini bar\n" << app_->output();
+  EXPECT_EQ(output_count("开始处理"), before) << "a rest over the mini bar\n" << app_->output();
 
   travel(away, {w.x + 40, w.line_y(0)}, 3);
-  EXPECT_TRUE(wait_output_count("开始处理", 1, 10s)) << "a rest over another program's window is served";
+  EXPECT_TRUE(wait_output_count("开始处理", before + 1, 10s)) << "a rest over another program's window is served";
 }
 
 }  // namespace
