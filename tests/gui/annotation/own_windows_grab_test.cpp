@@ -119,7 +119,11 @@ TEST_F(OwnWindowsGrab, NeitherGrabHoldsTheProgramsOtherWindows) {
         if (!float_rect.contains({kBox.left + x, kBox.top + y}))
           changed += at(grabbed, x, y) != clean[size_t(y) * kBox.width + x];
     EXPECT_EQ(changed, 0) << "only the float, which the user may take again, is in the frozen screen";
-    for (const auto& w : shown) EXPECT_EQ(tk({"winfo", "ismapped", w.path}), "1") << w.path << " is back";
+    pump(300);
+    for (const auto& w : shown) {
+      EXPECT_EQ(tk({"winfo", "ismapped", w.path}), "1") << w.path << " is back";
+      EXPECT_EQ(ws_->screen_rect({tk_->x_display(), tk_->x_window(w.path)}), w.rect) << w.path << " where it was";
+    }
   }
   tk({"destroy", popup->window()});
 }
