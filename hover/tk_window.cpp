@@ -103,10 +103,4 @@ int tk_screen_width(tk::Interp& tk, int fallback) {
   return v > 0 ? v : fallback;
 }
 
-int tk_screen_height(tk::Interp& tk, int fallback) {
-  const auto r = tk.eval({"winfo", "screenheight", "."});
-  const int v = r.ok ? std::atoi(r.value.c_str()) : 0;
-  return v > 0 ? v : fallback;
-}
-
 }  // namespace qv

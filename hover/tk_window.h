@@ -46,9 +46,8 @@ class KeyedWindow {
   bool withdrawn_ = false;
 };
 
-// Screen size as the toolkit reports it (the primary screen), with fall-backs when it cannot be read.
+// Screen width as the toolkit reports it, with a fall-back when it cannot be read.
 int tk_screen_width(tk::Interp& tk, int fallback);
-int tk_screen_height(tk::Interp& tk, int fallback);
 // The usable area of each monitor.
 std::vector<Rect> work_areas(tk::Interp& tk);
 
