@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "panel/control_panel.h"
-#include "screenshot/float_context.h"
 #include "platform/app_dir.h"
+#include "screenshot/float_context.h"
 #include "translation/clean_display.h"
 
 namespace qv {
@@ -83,7 +83,8 @@ void ScreenTranslatorApp::run() {
   mouse_listener_->start();
   keyboard_listener_->start();
   root_->call({"wm", "deiconify", "."});
-  // The settle timer's thread reads the main window's rectangle; keep a copy whenever the window moves or resizes.
+  // The settle timer's thread reads the main window's rectangle; keep a copy whenever the window moves, resizes,
+  // shows or hides.
   const std::string publish = commands_.add([this] { _publish_main_window(); });
   for (const char* event : {"<Configure>", "<Map>", "<Unmap>"}) root_->call({"bind", ".", event, publish});
   root_->call({"update", "idletasks"});
