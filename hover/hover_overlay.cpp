@@ -22,7 +22,7 @@ void HoverOverlay::add_line(const std::string& text, int rel_left, int rel_top, 
   const int font_size = config_.get(cfg::TOOLTIP_FONT_SIZE);
   // Sizes as the text is drawn: `item_size` adds the item's own margins to these.
   const FittedText fit = fit_text(text, room.width, room.height, [&](const std::string& t, int wrap) {
-    return window_.measure(t, font(), wrap).value_or(HoverOverlayModel::item_size(std::nullopt, t, font_size));
+    return window_.measure(t, font(), wrap).value_or(estimated_size(t, font_size, wrap));
   });
   const ItemSize size = HoverOverlayModel::item_size(fit.size, fit.text, font_size);
   model_.add_line(fit.text, line, size, position, work, fit.wrap_width);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/utf8.h"
+#include "hover/text_fit.h"
 #include "hover/tk_window.h"
 
 namespace qv {
@@ -163,7 +163,7 @@ void InteractLayer::_show_translation_for_idx(size_t idx, const std::string& tex
   if (!window_.exists()) return;
   const int font_size = config_.get(cfg::TOOLTIP_FONT_SIZE);
   const auto fit = model_.fit_translation(idx, text, [&](const std::string& t, int wrap) {
-    return window_.measure(t, font(), wrap).value_or(ItemSize{int(utf8::length(t)) * font_size, font_size + 2});
+    return window_.measure(t, font(), wrap).value_or(estimated_size(t, font_size, wrap));
   });
   if (!fit) return;
   const std::string& c = window_.canvas();

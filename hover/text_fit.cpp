@@ -32,6 +32,13 @@ FittedText fit_text(const std::string& text, int max_width, int max_height, cons
   return best;
 }
 
+ItemSize estimated_size(const std::string& text, int font_size, int wrap_width) {
+  font_size = std::max(font_size, 1);
+  const int n = std::max(int(utf8::length(text)), 1);
+  const int per_line = wrap_width > 0 ? std::max(wrap_width / font_size, 1) : n;
+  return {std::min(n, per_line) * font_size, (n + per_line - 1) / per_line * (font_size + 2)};
+}
+
 Rect work_area_for(const std::vector<Rect>& work_areas, const BoxRect& box, const Rect& fallback) {
   if (work_areas.empty()) return fallback;
   return work_areas[area_for(work_areas, Rect{box.left, box.top, box.right - box.left, box.bottom - box.top})];

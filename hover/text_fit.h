@@ -27,6 +27,10 @@ inline constexpr const char* kEllipsis = "…";
 // start of it that fits with "…" after it (only "…" when nothing does).
 FittedText fit_text(const std::string& text, int max_width, int max_height, const TextMeasure& measure);
 
+// A text's size guessed without a measurement: every code point a square of the font's size, wrapped at
+// `wrap_width` when not 0.
+ItemSize estimated_size(const std::string& text, int font_size, int wrap_width);
+
 // The usable area of the monitor that holds the box's centre (else the nearest); `fallback` for an empty list.
 Rect work_area_for(const std::vector<Rect>& work_areas, const BoxRect& box, const Rect& fallback);
 

@@ -226,6 +226,18 @@ TEST(InteractLayerModel, WrappedTextMeasuredWiderStaysInsideTheLeftMargin) {
   EXPECT_EQ(got->place.x + got->window->left, 4);
 }
 
+// Without a measurement the guess still wraps, so a long text is cut to the monitor, not to "…" alone.
+TEST(TextFit, EstimateWrapsLikeAMeasurement) {
+  EXPECT_EQ(estimated_size("打开文件", 10, 0), (ItemSize{40, 12}));
+  EXPECT_EQ(estimated_size("打开文件", 10, 25), (ItemSize{20, 24}));
+  const FittedText fit = fit_text(std::string(300, 'x'), 200, 60, [](const std::string& t, int wrap) {
+    return estimated_size(t, 10, wrap);
+  });
+  EXPECT_EQ(fit.wrap_width, 200);
+  EXPECT_EQ(fit.text, std::string(99, 'x') + "…") << "five lines of twenty";
+  EXPECT_EQ(fit.size, (ItemSize{200, 60}));
+}
+
 TEST(InteractLayerModel, WindowGrowsForTextAndNeverShrinks) {
   Shown model(LayerKind::highlight);  // window {108, 218, 212, 261}
   ASSERT_TRUE(model.fit_translation(0, "打开当前的文件", fake_measure));  // to x 216 + 70 + 4
