@@ -7,6 +7,7 @@
 
 #include "panel/control_panel.h"
 #include "platform/app_dir.h"
+#include "screenshot/float_context.h"
 #include "translation/clean_display.h"
 
 namespace qv {
@@ -37,6 +38,7 @@ ScreenTranslatorApp::ScreenTranslatorApp(std::shared_ptr<tk::Interp> interp)
                     [this] { if (panel_) panel_->show_translate_idle(); },
                     [this](const std::string& s) { if (panel_) panel_->update_stats(s); }};
   view_ = std::make_unique<HoverView>(root_, config_, *window_system_, state_, *hover_translator_, status);
+  own_windows_ = std::make_unique<OwnWindows>(*root_, *window_system_);
   hover_capture_ = std::make_unique<ClearedCapture>(*capture_, *root_, [this] { return _clear_for_grab(); });
   annotation_toolbar_ = std::make_shared<ToolbarAdapter>(root_, *window_system_);
   screenshot_trans_ = std::make_unique<ScreenshotTranslator>(
@@ -51,8 +53,10 @@ ScreenTranslatorApp::ScreenTranslatorApp(std::shared_ptr<tk::Interp> interp)
       HoverWorkerParts{config_, state_, *trigger_, *hover_capture_, *hover_ocr_, *hover_translator_, *view_});
   worker_->start();
 
-  mouse_listener_ = platform::make_input_hooks({[this](int x, int y) { trigger_->_on_mouse_move(x, y); }, nullptr});
-  keyboard_listener_ = platform::make_input_hooks({nullptr, [this](const platform::KeyEvent& e) { _on_key_event(e); }});
+  mouse_listener_ = platform::make_input_hooks({[this](int x, int y) { trigger_->_on_mouse_move(x, y); }, nullptr,
+                                                [this](int x, int y) { trigger_->_on_wheel(x, y); }});
+  keyboard_listener_ =
+      platform::make_input_hooks({nullptr, [this](const platform::KeyEvent& e) { _on_key_event(e); }, nullptr});
 }
 
 ScreenTranslatorApp::~ScreenTranslatorApp() = default;
@@ -79,8 +83,10 @@ void ScreenTranslatorApp::run() {
   mouse_listener_->start();
   keyboard_listener_->start();
   root_->call({"wm", "deiconify", "."});
-  // The settle timer's thread reads the main window's rectangle; keep a copy whenever the window moves or resizes.
-  root_->call({"bind", ".", "<Configure>", commands_.add([this] { _publish_main_window(); })});
+  // The settle timer's thread reads the main window's rectangle; keep a copy whenever the window moves, resizes,
+  // shows or hides.
+  const std::string publish = commands_.add([this] { _publish_main_window(); });
+  for (const char* event : {"<Configure>", "<Map>", "<Unmap>"}) root_->call({"bind", ".", event, publish});
   root_->call({"update", "idletasks"});
   _publish_main_window();
   if (config_.get(cfg::SHOW_STARTUP_TIP)) _startup_tip = std::make_unique<StartupTip>(root_, config_);
@@ -91,7 +97,8 @@ void ScreenTranslatorApp::run() {
 
 void ScreenTranslatorApp::_publish_main_window() {
   auto num = [this](const char* what) { return std::atoi(root_->eval({"winfo", what, "."}).value.c_str()); };
-  if (root_->eval({"winfo", "exists", "."}).value != "1") {
+  // Hidden in the tray or minimised, its rectangle holds other programs' text.
+  if (root_->eval({"winfo", "exists", "."}).value != "1" || root_->eval({"winfo", "ismapped", "."}).value != "1") {
     state_.main_window.store(std::nullopt);
     return;
   }
@@ -147,9 +154,6 @@ void ScreenTranslatorApp::_poll_ui_flags() {
         break;
       case UiFlag::hide_overlay: _safe_overlay_hide(); break;
       case UiFlag::hide_interact: view_->hide_layer(); break;
-      case UiFlag::show_recognizing:
-        if (panel_) panel_->show_recognizing();
-        break;
     }
   });
   timers_.after(50, [this] { _poll_ui_flags(); });
@@ -173,7 +177,12 @@ std::vector<std::shared_ptr<InteractLayer>> ScreenTranslatorApp::_visible_range_
   return shown;
 }
 
-bool ScreenTranslatorApp::_clear_for_grab() { return view_->clear_for_grab(_visible_range_marks()); }
+GrabClearing ScreenTranslatorApp::_clear_for_grab() {
+  GrabClearing cleared{view_->clear_for_grab(_visible_range_marks()), {}};
+  // The rest stay where the user has them and are painted out of the image instead.
+  for (const auto& w : own_windows_->shown()) cleared.blank.push_back(w.rect);
+  return cleared;
+}
 
 void ScreenTranslatorApp::_hide_range_mark_layers(bool forget) {
   std::vector<std::shared_ptr<InteractLayer>> layers;
@@ -212,9 +221,16 @@ void ScreenTranslatorApp::start_range_mark() {
 }
 
 void ScreenTranslatorApp::_open_selection(bool range_mark) {
+  // A selection opened again over an open one finds the program's windows gone already.
+  const bool hid_own = !state_.selection_open && own_windows_->withdraw([this](const std::string& path) {
+    if (path == ".") return true;
+    for (const auto& f : screenshot_trans_->float_contexts())
+      if (f->win == path) return true;  // floats are the user's pictures: they may be taken again
+    return false;
+  });
   state_.selection_open = true;
   state_.cancel_job();  // a job under way draws nothing over the selection
-  if (!view_->begin_freeze(_visible_range_marks())) {
+  if (!view_->begin_freeze(_visible_range_marks()) && !hid_own) {
     screenshot_trans_->start(range_mark);
     return;
   }
@@ -225,6 +241,7 @@ void ScreenTranslatorApp::_open_selection(bool range_mark) {
 void ScreenTranslatorApp::on_selection_closed() {
   state_.selection_open = false;
   view_->end_freeze();
+  own_windows_->restore();
   if (_minimal_mode && _mini_bar) _mini_bar->show();
 }
 

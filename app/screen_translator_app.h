@@ -16,6 +16,7 @@
 #include "hover/hover_view.h"
 #include "hover/hover_worker.h"
 #include "hover/interact_layer.h"
+#include "hover/own_windows.h"
 #include "hover/thread_timer.h"
 #include "panel/mini_bar.h"
 #include "panel/panel_host.h"
@@ -75,9 +76,10 @@ class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost, public Sc
   void _esc_action();
   void _hide_range_mark_layers(bool forget);
   std::vector<std::shared_ptr<InteractLayer>> _visible_range_marks() const;
-  // UI thread, before a hover grab: hides every hover window; true when one was on screen.
-  bool _clear_for_grab();
-  // UI thread: a selection freezes the screen without any hover window in it and holds hover until it ends.
+  // UI thread, before a hover grab: hides every hover window and names the program's other windows on screen.
+  GrabClearing _clear_for_grab();
+  // UI thread: a selection freezes the screen without any window of the program in it but the floats and the main
+  // window, and holds hover until it ends.
   void _open_selection(bool range_mark);
   void _publish_main_window();
   void _on_key_event(const platform::KeyEvent& event);
@@ -95,6 +97,7 @@ class ScreenTranslatorApp : public PanelHost, public HoverTriggerHost, public Sc
   std::unique_ptr<LineTranslator> line_front_;
   std::unique_ptr<LineFrontTranslator> hover_translator_;
   std::unique_ptr<RecognizerOcr> hover_ocr_;
+  std::unique_ptr<OwnWindows> own_windows_;
   std::unique_ptr<ClearedCapture> hover_capture_;
   std::unique_ptr<HoverView> view_;
   std::shared_ptr<ToolbarAdapter> annotation_toolbar_;

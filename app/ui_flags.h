@@ -11,7 +11,6 @@ enum class UiFlag : std::uint32_t {
   update_overlays = 1u << 0,
   hide_overlay = 1u << 1,
   hide_interact = 1u << 2,
-  show_recognizing = 1u << 3,
 };
 
 class UiFlags {
@@ -22,7 +21,6 @@ class UiFlags {
     if (name == "update_overlays") set(UiFlag::update_overlays);
     else if (name == "hide_overlay") set(UiFlag::hide_overlay);
     else if (name == "hide_interact") set(UiFlag::hide_interact);
-    else if (name == "show_recognizing") set(UiFlag::show_recognizing);
   }
 
   // Clears every flag and hands each one that was set to `act`, in the order above; a flag set twice since the
@@ -30,7 +28,7 @@ class UiFlags {
   template <class Act>
   void drain(Act&& act) {
     const std::uint32_t taken = bits_.exchange(0);
-    for (auto f : {UiFlag::update_overlays, UiFlag::hide_overlay, UiFlag::hide_interact, UiFlag::show_recognizing})
+    for (auto f : {UiFlag::update_overlays, UiFlag::hide_overlay, UiFlag::hide_interact})
       if (taken & static_cast<std::uint32_t>(f)) act(f);
   }
 

@@ -1,5 +1,7 @@
 #include "hover/hover_overlay.h"
 
+#include "hover/text_fit.h"
+
 namespace qv {
 
 HoverOverlay::HoverOverlay(std::shared_ptr<tk::Interp> tk, Config& config, platform::WindowSystem& ws)
@@ -13,11 +15,17 @@ void HoverOverlay::add_line(const std::string& text, int rel_left, int rel_top, 
                             int screen_left, int screen_top) {
   const std::string position = config_.get(cfg::RESULT_POSITION);
   const BoxRect line{screen_left + rel_left, screen_top + rel_top, screen_left + rel_right, screen_top + rel_bottom};
-  const int screen_width = tk_screen_width(*tk_, HoverOverlayModel::kFallbackScreenWidth);
   window_.ensure(config_.get(cfg::TRANSPARENT_BG));
-  const ItemSize size =
-      HoverOverlayModel::item_size(window_.measure(text, font()), text, config_.get(cfg::TOOLTIP_FONT_SIZE));
-  model_.add_line(text, line, size, position, screen_width);
+  const Rect work = work_area_for(work_areas(*tk_), line, {0, 0, HoverOverlayModel::kFallbackScreenWidth,
+                                                           HoverOverlayModel::kFallbackScreenHeight});
+  const ItemSize room = HoverOverlayModel::text_room(work);
+  const int font_size = config_.get(cfg::TOOLTIP_FONT_SIZE);
+  // Sizes as the text is drawn: `item_size` adds the item's own margins to these.
+  const FittedText fit = fit_text(text, room.width, room.height, [&](const std::string& t, int wrap) {
+    return window_.measure(t, font(), wrap).value_or(estimated_size(t, font_size, wrap));
+  });
+  const ItemSize size = HoverOverlayModel::item_size(fit.size, fit.text, font_size);
+  model_.add_line(fit.text, line, size, position, work, fit.wrap_width);
   if (visible()) _render_soon();
   else _render();  // the first line shows at once
 }
@@ -38,9 +46,7 @@ void HoverOverlay::_render() {
   }
   window_.ensure(config_.get(cfg::TRANSPARENT_BG));
   const OverlayRender r = model_.render(config_.get(cfg::DISPLAY_MODE), config_.get(cfg::MASK_BG_COLOR),
-                                        config_.get(cfg::TOOLTIP_FG),
-                                        tk_screen_width(*tk_, HoverOverlayModel::kFallbackScreenWidth),
-                                        tk_screen_height(*tk_, HoverOverlayModel::kFallbackScreenHeight));
+                                        config_.get(cfg::TOOLTIP_FG), work_areas(*tk_));
   const std::string& c = window_.canvas();
   window_.redraw([&] {
     tk_->call({c, "delete", "all"});
@@ -52,7 +58,7 @@ void HoverOverlay::_render() {
                    item.outline, "-width", item.outline.empty() ? 0 : 1});
       }
       tk_->call({c, "create", "text", item.text_x, item.text_y, "-anchor", "nw", "-text", item.text, "-font", font(),
-                 "-fill", item.text_color});
+                 "-fill", item.text_color, "-width", item.wrap_width});
     }
     tk_->call({"wm", "geometry", window_.path(),
                tk::geometry(r.width, r.height, r.x, r.y)});

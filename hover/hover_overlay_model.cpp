@@ -4,6 +4,7 @@
 
 #include "common/utf8.h"
 #include "hover/int_math.h"
+#include "hover/text_fit.h"
 
 namespace qv {
 
@@ -27,7 +28,7 @@ ItemSize HoverOverlayModel::item_size(std::optional<ItemSize> bbox, std::string_
 }
 
 Point HoverOverlayModel::place_item(std::string_view position, const BoxRect& line, ItemSize size,
-                                    int screen_width) {
+                                    const Rect& work) {
   const int centred_x = line.left + floor_div(line.right - line.left - size.width, 2);
   Point p;
   if (position == "overlay") {
@@ -37,20 +38,20 @@ Point HoverOverlayModel::place_item(std::string_view position, const BoxRect& li
   } else {
     p = {line.right + 6, line.top};
   }
-  if (p.x + size.width > screen_width - 5) p.x = screen_width - size.width - 5;
-  p.x = std::max(p.x, 2);
-  p.y = std::max(p.y, 2);
+  if (p.x + size.width > work.right() - kEdgeRight) p.x = work.right() - size.width - kEdgeRight;
+  p.x = std::max(p.x, work.left + kEdgeLeft);
+  p.y = std::max(p.y, work.top + kEdgeLeft);
   return p;
 }
 
 void HoverOverlayModel::add_line(std::string text, const BoxRect& line, ItemSize size, std::string_view position,
-                                 int screen_width) {
-  const Point at = place_item(position, line, size, screen_width);
+                                 const Rect& work, int wrap_width) {
+  const Point at = place_item(position, line, size, work);
   for (auto& item : _overlay_text) {
     item.x += _win_origin.x;
     item.y += _win_origin.y;
   }
-  _overlay_text.push_back({std::move(text), at.x, at.y, size.width, size.height, position == "overlay"});
+  _overlay_text.push_back({std::move(text), at.x, at.y, size.width, size.height, position == "overlay", wrap_width});
   Point origin = {at.x, at.y};
   for (const auto& item : _overlay_text) {
     origin.x = std::min(origin.x, item.x);
@@ -64,7 +65,7 @@ void HoverOverlayModel::add_line(std::string text, const BoxRect& line, ItemSize
 }
 
 OverlayRender HoverOverlayModel::render(std::string_view display_mode, std::string_view mask_bg_color,
-                                        const std::string& tooltip_fg, int screen_width, int screen_height) const {
+                                        const std::string& tooltip_fg, const std::vector<Rect>& work_areas) const {
   OverlayRender out;
   for (const auto& item : _overlay_text) {
     out.width = std::max(out.width, item.x + item.width);
@@ -80,6 +81,7 @@ OverlayRender HoverOverlayModel::render(std::string_view display_mode, std::stri
   for (const auto& item : _overlay_text) {
     DrawnItem d;
     d.text = item.text;
+    d.wrap_width = item.wrap_width;
     d.text_y = item.y + 1 + margin;
     if (mask) {
       d.background = BoxRect{item.x, item.y, item.x + item.width, item.y + item.height}.grown(1).moved(margin, margin);
@@ -102,10 +104,15 @@ OverlayRender HoverOverlayModel::render(std::string_view display_mode, std::stri
 
   out.x = _win_origin.x - margin;
   out.y = _win_origin.y - margin;
-  if (out.x + out.width > screen_width - 5) out.x = screen_width - out.width - 5;
-  out.x = std::max(out.x, 2);
-  if (out.y + out.height > screen_height - 5) out.y = screen_height - out.height - 5;
-  out.y = std::max(out.y, 2);
+  const Rect work = work_area_for(work_areas, {out.x, out.y, out.x + out.width, out.y + out.height},
+                                  {0, 0, kFallbackScreenWidth, kFallbackScreenHeight});
+  // Many lines together may still pass the monitor: the window is cut to it, whatever lies beyond.
+  out.width = std::min(out.width, work.width - kEdgeLeft - kEdgeRight);
+  out.height = std::min(out.height, work.height - kEdgeLeft - kEdgeRight);
+  if (out.x + out.width > work.right() - kEdgeRight) out.x = work.right() - out.width - kEdgeRight;
+  out.x = std::max(out.x, work.left + kEdgeLeft);
+  if (out.y + out.height > work.bottom() - kEdgeRight) out.y = work.bottom() - out.height - kEdgeRight;
+  out.y = std::max(out.y, work.top + kEdgeLeft);
   return out;
 }
 

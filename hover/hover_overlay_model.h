@@ -36,6 +36,7 @@ struct OverlayItem {
   int width = 0;
   int height = 0;
   bool is_overlay = false;
+  int wrap_width = 0;  // 0: the text is not wrapped
 };
 
 // One item as drawn: an optional background box, then the text anchored at its top-left corner.
@@ -47,6 +48,7 @@ struct DrawnItem {
   int text_y = 0;
   std::string text_color;
   std::string text;
+  int wrap_width = 0;
 };
 
 struct OverlayRender {
@@ -68,15 +70,21 @@ class HoverOverlayModel {
 
   // The item box from the text's measured bounding box, or an estimate when the text has none.
   static ItemSize item_size(std::optional<ItemSize> bbox, std::string_view text, int font_size);
+  // Room an item leaves inside its monitor's work area, and the most of its text that fits it.
+  static constexpr int kEdgeLeft = 2, kEdgeRight = 5;
+  static ItemSize text_room(const Rect& work) { return {work.width - kEdgeLeft - kEdgeRight - 6, work.height - 9}; }
+
   // Screen position of an item beside (`RESULT_POSITION` "right", the default), above ("upper") or over
-  // ("overlay") its line, kept inside the screen horizontally and below the top.
-  static Point place_item(std::string_view position, const BoxRect& line, ItemSize size, int screen_width);
+  // ("overlay") its line, kept inside the work area of the line's monitor horizontally and below its top.
+  static Point place_item(std::string_view position, const BoxRect& line, ItemSize size, const Rect& work);
 
   // Places the translation of the line (screen box) and merges it into the window's items.
-  void add_line(std::string text, const BoxRect& line, ItemSize size, std::string_view position, int screen_width);
-  // The window for the current items (there must be some) in `DISPLAY_MODE`.
+  void add_line(std::string text, const BoxRect& line, ItemSize size, std::string_view position, const Rect& work,
+                int wrap_width = 0);
+  // The window for the current items (there must be some) in `DISPLAY_MODE`, never larger than the work area of
+  // its monitor and kept inside it.
   OverlayRender render(std::string_view display_mode, std::string_view mask_bg_color, const std::string& tooltip_fg,
-                       int screen_width, int screen_height) const;
+                       const std::vector<Rect>& work_areas) const;
   // Back to the hidden state: no items, origin (0, 0), not visible, no signature.
   void clear();
 

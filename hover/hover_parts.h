@@ -1,5 +1,5 @@
 #pragma once
-// The real parts a hover job runs on: the screen capture (cleared of the program's hover windows first), the
+// The real parts a hover job runs on: the screen capture (cleared of the program's windows first), the
 // shared recognizer and the line translation front.
 #include <functional>
 
@@ -12,17 +12,22 @@
 
 namespace qv {
 
+// What the UI thread did before a hover grab.
+struct GrabClearing {
+  bool hid = false;          // a window was taken off the screen: the screen below needs a moment to repaint
+  std::vector<Rect> blank;   // screen rectangles of the program's windows left on it, painted out of the image
+};
+
 class ClearedCapture : public HoverCapture {
  public:
-  // `clear` runs on the UI thread before each grab, hides the windows that must not be grabbed and says whether
-  // any was on screen.
-  ClearedCapture(ScreenCapture& capture, tk::Interp& ui, std::function<bool()> clear);
+  // `clear` runs on the UI thread before each grab: it hides the windows that must go and names those that stay.
+  ClearedCapture(ScreenCapture& capture, tk::Interp& ui, std::function<GrabClearing()> clear);
   CaptureResult capture_around_mouse(int x, int y) override;
 
  private:
   ScreenCapture& _capture;
   tk::Interp& _ui;
-  std::function<bool()> _clear;
+  std::function<GrabClearing()> _clear;
 };
 
 class RecognizerOcr : public HoverOcr {

@@ -56,6 +56,20 @@ void HoverTrigger::_on_mouse_move(int x, int y) {
     _host.set_ui_flag("hide_overlay");
     if (layer) layer->post_hide();
   }
+  _restart_settle(x, y);
+}
+
+void HoverTrigger::_on_wheel(int x, int y) {
+  _state.mouse_x = x;
+  _state.mouse_y = y;
+  if (_state.selection_open || !_state.enabled || _mouse_in_app_window(x, y)) return;
+  // The text below has scrolled: what is shown stands beside other lines now, protected or not.
+  if (const auto layer = _host.interact_layer(); layer && layer->visible()) layer->post_hide();
+  if (_host.overlay_visible()) _host.set_ui_flag("hide_overlay");
+  _restart_settle(x, y);
+}
+
+void HoverTrigger::_restart_settle(int x, int y) {
   _state.cancel_job();
   // Emptying the queue and re-arming under one lock: a settle shot either queued before (and is emptied here) or
   // sees that it was superseded.
@@ -94,7 +108,6 @@ void HoverTrigger::_on_settle(int x, int y, std::uint64_t generation) {
     _state.last_trigger.store({x, y, now});
     _state.translate_queue.put({x, y});
   }
-  _host.set_ui_flag("show_recognizing");
 }
 
 bool HoverTrigger::_mouse_in_app_window(int x, int y) const {
@@ -111,7 +124,13 @@ bool HoverTrigger::requeue_pending(bool retry_last) {
   const double now = _clock();
   const TriggerRecord last = _state.last_trigger.load();
   if (!retry_last && point->x == last.x && point->y == last.y) return false;
-  if (now - last.time < _config.get(cfg::COOLDOWN)) return false;
+  const double wait = _config.get(cfg::COOLDOWN) - (now - last.time);
+  if (wait > 0) {
+    // The job's own point was taken by its settle shot, which has fired: nothing else would serve it again. Any
+    // other point still has a shot of its own armed by its move.
+    if (retry_last && point->x == last.x && point->y == last.y) _arm_settle(wait, *point);
+    return false;
+  }
   _state.last_trigger.store({point->x, point->y, now});
   _state.translate_queue.put(*point);
   return true;

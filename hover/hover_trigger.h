@@ -30,7 +30,7 @@ class HookLayer {
 class HoverTriggerHost {
  public:
   virtual ~HoverTriggerHost() = default;
-  // Sets one of the UI flags "update_overlays", "hide_overlay", "hide_interact", "show_recognizing".
+  // Sets one of the UI flags "update_overlays", "hide_overlay", "hide_interact".
   virtual void set_ui_flag(std::string_view flag) = 0;
   // The result window's published visible flag.
   virtual bool overlay_visible() const = 0;
@@ -54,13 +54,17 @@ class HoverTrigger {
 
   // The mouse hook's callback, on the hook thread.
   void _on_mouse_move(int x, int y);
+  // A wheel notch on the hook thread: hides the shown results and counts as a move to the point, so the rest
+  // that follows reads the scrolled text, even where the last request was made.
+  void _on_wheel(int x, int y);
   // The main window's rectangle (both edges included; false when none is published), or any other window of the
   // program under the point.
   bool _mouse_in_app_window(int x, int y) const;
   // End of a hover job: queues the waiting counted position when hover translation is on, no selection is open,
   // the cooldown has passed and the point is outside the program's windows. The last request's point is queued
   // again only when `retry_last` (its job showed nothing): otherwise it was just served and its results now cover
-  // the box. The position is taken whenever it is looked at.
+  // the box; within the cooldown it is armed on the settle timer for the rest of it. The position is taken
+  // whenever it is looked at.
   bool requeue_pending(bool retry_last = false);
   // Cancels the pending settle timer for good (shut-down).
   void stop();
@@ -71,6 +75,8 @@ class HoverTrigger {
  private:
   void _on_settle(int x, int y, std::uint64_t generation);
   void _arm_settle(double seconds, Point p);  // caller holds _settle_lock
+  // A counted move: the job under way and the queue are dropped and the settle timer starts again at the point.
+  void _restart_settle(int x, int y);
   bool _counts(int x, int y) const;
 
   const Config& _config;

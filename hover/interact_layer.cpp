@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "hover/text_fit.h"
+#include "hover/tk_window.h"
+
 namespace qv {
 
 InteractLayer::InteractLayer(LayerKind kind, std::shared_ptr<tk::Interp> tk, Config& config,
@@ -40,6 +43,7 @@ void InteractLayer::_redraw(const std::function<void()>& change) {
 }
 
 void InteractLayer::show(std::vector<InteractLine> lines, int scr_left, int scr_top, std::optional<BoxRect> region) {
+  model_.set_work_areas(work_areas(*tk_));
   auto layout = model_.show(std::move(lines), scr_left, scr_top, region);
   if (!layout) {
     hide();
@@ -156,31 +160,30 @@ void InteractLayer::_hide_translation() {
 
 void InteractLayer::_show_translation_for_idx(size_t idx, const std::string& text) {
   _hide_translation();
-  const auto place = model_.translation_placement(idx, text);
-  if (!place || !window_.exists()) return;
+  if (!window_.exists()) return;
+  const int font_size = config_.get(cfg::TOOLTIP_FONT_SIZE);
+  const auto fit = model_.fit_translation(idx, text, [&](const std::string& t, int wrap) {
+    return window_.measure(t, font(), wrap).value_or(estimated_size(t, font_size, wrap));
+  });
+  if (!fit) return;
   const std::string& c = window_.canvas();
+  const TextPlacement& place = fit->place;
   _redraw([&] {
+    if (fit->shift != Point{0, 0}) tk_->call({c, "move", "all", fit->shift.x, fit->shift.y});
+    if (const auto& w = fit->window) {
+      tk_->call({c, "configure", "-width", w->right - w->left, "-height", w->bottom - w->top});
+      tk_->call({"wm", "geometry", window_.path(), tk::geometry(w->right - w->left, w->bottom - w->top, w->left, w->top)});
+    }
+    std::string colour = config_.get(cfg::TOOLTIP_FG);
     if (config_.get(cfg::DISPLAY_MODE) == "mask") {
       const MaskColorSet& colours = HoverOverlayModel::mask_colors(config_.get(cfg::MASK_BG_COLOR));
-      const BoxRect box = InteractLayerModel::mask_box(place->x, place->y, window_.measure(place->text, font()),
-                                                       place->text, config_.get(cfg::TOOLTIP_FONT_SIZE));
+      const BoxRect box = InteractLayerModel::mask_box(place.x, place.y, fit->size, place.text, font_size);
       _bg_id = tk_->call({c, "create", "rectangle", box.left, box.top, box.right, box.bottom, "-fill", colours.fill,
                           "-outline", colours.outline, "-width", 1});
-      _trans_id = tk_->call({c, "create", "text", place->x, place->y, "-anchor", "nw", "-text", place->text, "-font",
-                             font(), "-fill", colours.text});
-    } else {
-      _trans_id = tk_->call({c, "create", "text", place->x, place->y, "-anchor", "nw", "-text", place->text, "-font",
-                             font(), "-fill", config_.get(cfg::TOOLTIP_FG)});
+      colour = colours.text;
     }
-    int x1, y1, x2, y2;
-    const auto bbox = tk_->eval({c, "bbox", _trans_id});
-    if (bbox.ok && std::sscanf(bbox.value.c_str(), "%d %d %d %d", &x1, &y1, &x2, &y2) == 4) {
-      if (auto wider = model_.widen_for(x2)) {
-        tk_->eval({c, "configure", "-width", *wider});
-        tk_->eval({"wm", "geometry", window_.path(),
-                   tk::geometry(*wider, layout_.height(), layout_.window.left, layout_.window.top)});
-      }
-    }
+    _trans_id = tk_->call({c, "create", "text", place.x, place.y, "-anchor", "nw", "-text", place.text, "-font", font(),
+                           "-fill", colour, "-width", fit->wrap_width});
   });
 }
 

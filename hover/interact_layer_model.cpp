@@ -9,6 +9,8 @@ namespace qv {
 namespace {
 
 constexpr int kCanvasMargin = 2;
+constexpr int kTextGap = 6;   // between a line and its translation
+constexpr int kTextEdge = 4;  // between a translation and the edge of its monitor or window
 constexpr int kDotColumn = InteractLayerModel::DOT_RADIUS * 2 + 6;  // room right of the lines for the dots
 
 std::optional<BoxRect> union_of(const std::vector<BoxRect>& rects) {
@@ -74,7 +76,7 @@ std::optional<LayerLayout> InteractLayerModel::show(std::vector<InteractLine> li
   layout.window = {u.left - kCanvasMargin, u.top - kCanvasMargin, u.right + right_room,
                    u.bottom + kCanvasMargin + bottom_margin(_lines_info)};
   _origin = {layout.window.left, layout.window.top};
-  _canvas_width = layout.width();
+  _window = layout.window;
 
   for (size_t i = 0; i < _abs_rects.size(); ++i) {
     const BoxRect box = _canvas_box(i);
@@ -135,7 +137,7 @@ std::string InteractLayerModel::hover_text(size_t idx) const {
 std::optional<TextPlacement> InteractLayerModel::translation_placement(size_t idx, const std::string& text) const {
   if (idx >= _abs_rects.size()) return std::nullopt;
   const BoxRect box = _canvas_box(idx);
-  const int x = _kind == LayerKind::dot ? box.right + kDotColumn / 2 + DOT_RADIUS + 6 : box.right + 6;
+  const int x = _kind == LayerKind::dot ? box.right + kDotColumn / 2 + DOT_RADIUS + 6 : box.right + kTextGap;
   // The placeholder already reads as "more to come": a cut line's mark is not added to it.
   const bool mark = is_truncated(idx) && text != kPlaceholder;
   return TextPlacement{x, box.top, mark ? text + kPlaceholder : text};
@@ -152,10 +154,31 @@ std::vector<TextPlacement> InteractLayerModel::mark_truncated(const std::vector<
   return marks;
 }
 
-std::optional<int> InteractLayerModel::widen_for(int text_right) {
-  if (text_right + 4 <= _canvas_width) return std::nullopt;
-  _canvas_width = text_right + 4;
-  return _canvas_width;
+std::optional<LayerText> InteractLayerModel::fit_translation(size_t idx, const std::string& text,
+                                                             const TextMeasure& measure) {
+  const auto place = translation_placement(idx, text);
+  if (!place) return std::nullopt;
+  const BoxRect& line = _abs_rects[idx];
+  constexpr int kUnbounded = 1 << 28;
+  const Rect work = work_area_for(_work_areas, line, {-kUnbounded, -kUnbounded, 2 * kUnbounded, 2 * kUnbounded});
+  const FittedText fit = fit_text(place->text, work.width - 2 * kTextEdge, work.height - 2 * kTextEdge, measure);
+  const int w = fit.size.width, h = fit.size.height;
+  Point at{place->x + _origin.x, place->y + _origin.y};  // screen pixels
+  if (at.x + w > work.right() - kTextEdge) {
+    const int left_of_line = line.left - kTextGap - w;
+    at.x = left_of_line >= work.left + kTextEdge ? left_of_line : work.right() - kTextEdge - w;
+  }
+  at.x = std::max(at.x, work.left + kTextEdge);
+  at.y = std::max(std::min(at.y, work.bottom() - kTextEdge - h), work.top + kTextEdge);
+
+  const BoxRect before = _window;
+  _window = {std::min(before.left, at.x), std::min(before.top, at.y), std::max(before.right, at.x + w + kTextEdge),
+             std::max(before.bottom, at.y + h + kTextEdge)};
+  _origin = {_window.left, _window.top};
+  LayerText out{{at.x - _origin.x, at.y - _origin.y, fit.text}, fit.wrap_width, fit.size,
+                {before.left - _window.left, before.top - _window.top}, std::nullopt};
+  if (_window != before) out.window = _window;
+  return out;
 }
 
 BoxRect InteractLayerModel::mask_box(int x, int y, std::optional<ItemSize> measured, std::string_view text,

@@ -17,6 +17,7 @@
 #include "hover/hover_overlay_model.h"
 #include "hover/overlay_line.h"
 #include "hover/shared_value.h"
+#include "hover/text_fit.h"
 
 namespace qv {
 
@@ -69,6 +70,16 @@ struct TextPlacement {
   bool operator==(const TextPlacement&) const = default;
 };
 
+// A translation as the layer draws it, kept on its line's monitor, and what the window must do to hold it.
+struct LayerText {
+  TextPlacement place;  // north-west corner, canvas pixels after `shift`
+  int wrap_width = 0;   // 0: not wrapped
+  ItemSize size;
+  Point shift;  // every item on the canvas moves by this: the window grew left or up
+  std::optional<BoxRect> window;  // the window's new screen box when it grew
+  bool operator==(const LayerText&) const = default;
+};
+
 class InteractLayerModel {
  public:
   static constexpr int DOT_RADIUS = 5;
@@ -98,8 +109,12 @@ class InteractLayerModel {
   // Records the indices and returns the "..." marks of those within the lines.
   std::vector<TextPlacement> mark_truncated(const std::vector<size_t>& indices);
   bool is_truncated(size_t idx) const { return _truncated_indices.count(idx) != 0; }
-  // The wider canvas needed for a drawn text ending at `text_right`; none when it fits. Never narrows.
-  std::optional<int> widen_for(int text_right);
+  // The monitors' usable areas, for the lines shown next; none: no bound.
+  void set_work_areas(std::vector<Rect> areas) { _work_areas = std::move(areas); }
+  // Where the translation goes, fitted to the work area of its line's monitor: right of the line, else left of it,
+  // else against the monitor's right edge; wrapped or cut where wider or taller than the monitor. The window
+  // grows to hold it and never shrinks while shown. None for an index outside the lines.
+  std::optional<LayerText> fit_translation(size_t idx, const std::string& text, const TextMeasure& measure);
   // A mask-mode box behind a translation at (x, y), from the text's measured size or an estimate.
   static BoxRect mask_box(int x, int y, std::optional<ItemSize> measured, std::string_view text, int font_size);
   // max(4, half the median line height), the median being the upper middle one for an even count.
@@ -123,7 +138,8 @@ class InteractLayerModel {
   std::vector<BoxRect> _abs_rects_with_dots;
   std::vector<Point> _dot_abs_pos;
   Point _origin;
-  int _canvas_width = 0;
+  BoxRect _window;  // screen box
+  std::vector<Rect> _work_areas;
   int _hover_idx = -1;
   std::map<size_t, std::string> _translated;
   std::set<size_t> _truncated_indices;

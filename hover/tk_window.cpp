@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/monitors.h"
+
 namespace qv {
 namespace {
 
@@ -26,6 +28,8 @@ void KeyedWindow::ensure(const std::string& key_colour) {
   tk_.call({"toplevel", path_, "-background", key_, "-borderwidth", 0, "-highlightthickness", 0});
   tk_.call({"wm", "withdraw", path_});
   tk_.call({"wm", "overrideredirect", path_, 1});
+  // Compositors that go by the window type draw no shadow round a tooltip: the window is far larger than its text.
+  tk_.call({"wm", "attributes", path_, "-type", "tooltip"});
   tk_.call({"wm", "attributes", path_, "-topmost", 1});
   tk_.call({"canvas", canvas_, "-background", key_, "-highlightthickness", 0, "-borderwidth", 0});
   tk_.call({"pack", canvas_, "-fill", "both", "-expand", 1});
@@ -76,8 +80,9 @@ void KeyedWindow::force_topmost() {
   if (exists()) ws_.force_topmost(native());
 }
 
-std::optional<ItemSize> KeyedWindow::measure(const std::string& text, const tk::Arg& font) {
-  const auto id = tk_.eval({canvas_, "create", "text", 0, 0, "-anchor", "nw", "-text", text, "-font", font});
+std::optional<ItemSize> KeyedWindow::measure(const std::string& text, const tk::Arg& font, int wrap_width) {
+  const auto id = tk_.eval(
+      {canvas_, "create", "text", 0, 0, "-anchor", "nw", "-text", text, "-font", font, "-width", wrap_width});
   if (!id.ok) return std::nullopt;
   const auto bbox = tk_.eval({canvas_, "bbox", id.value});
   tk_.eval({canvas_, "delete", id.value});
@@ -86,14 +91,14 @@ std::optional<ItemSize> KeyedWindow::measure(const std::string& text, const tk::
   return ItemSize{x2 - x1, y2 - y1};
 }
 
-int tk_screen_width(tk::Interp& tk, int fallback) {
-  const auto r = tk.eval({"winfo", "screenwidth", "."});
-  const int v = r.ok ? std::atoi(r.value.c_str()) : 0;
-  return v > 0 ? v : fallback;
+std::vector<Rect> work_areas(tk::Interp& tk) {
+  std::vector<Rect> areas;
+  for (const auto& m : platform::monitors(tk.x_display())) areas.push_back(m.usable());
+  return areas;
 }
 
-int tk_screen_height(tk::Interp& tk, int fallback) {
-  const auto r = tk.eval({"winfo", "screenheight", "."});
+int tk_screen_width(tk::Interp& tk, int fallback) {
+  const auto r = tk.eval({"winfo", "screenwidth", "."});
   const int v = r.ok ? std::atoi(r.value.c_str()) : 0;
   return v > 0 ? v : fallback;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hover/hover_overlay_model.h"
 #include "platform/window_system.h"
@@ -32,8 +33,9 @@ class KeyedWindow {
 
   const std::string& path() const { return path_; }
   const std::string& canvas() const { return canvas_; }
-  // The text's bounding box on the canvas in `font`; none when it has none.
-  std::optional<ItemSize> measure(const std::string& text, const tk::Arg& font);
+  // The text's bounding box on the canvas in `font`, wrapped at `wrap_width` pixels when not 0; none when it has
+  // none.
+  std::optional<ItemSize> measure(const std::string& text, const tk::Arg& font, int wrap_width = 0);
   platform::NativeWindow native();
 
  private:
@@ -44,8 +46,9 @@ class KeyedWindow {
   bool withdrawn_ = false;
 };
 
-// Screen size as the toolkit reports it (the primary screen), with fall-backs when it cannot be read.
+// Screen width as the toolkit reports it, with a fall-back when it cannot be read.
 int tk_screen_width(tk::Interp& tk, int fallback);
-int tk_screen_height(tk::Interp& tk, int fallback);
+// The usable area of each monitor.
+std::vector<Rect> work_areas(tk::Interp& tk);
 
 }  // namespace qv

@@ -12,7 +12,8 @@ std::vector<std::string> missing_required_components();
 
 namespace qv::platform {
 
-// Makes the window system's client library safe for the program's several threads; call before anything else.
+// Makes the window system's client library safe for the program's several threads, and turns an error of a window
+// request into one console line instead of the end of the process; call before anything else.
 void init_window_system_threads();
 
 }  // namespace qv::platform

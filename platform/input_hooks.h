@@ -22,6 +22,7 @@ struct KeyEvent {
 struct InputCallbacks {
   std::function<void(int x, int y)> on_move;     // every pointer move, in screen coordinates
   std::function<void(const KeyEvent&)> on_key;   // every key press and release, auto-repeats included
+  std::function<void(int x, int y)> on_wheel;    // every wheel notch, either way and sideways (buttons 4 to 7)
 };
 
 class InputHooks {

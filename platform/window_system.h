@@ -49,6 +49,8 @@ class WindowSystem {
   virtual std::vector<unsigned long> stack_order(void* display) = 0;
   // The root's child that holds the window: a window manager's frame, else Tk's wrapper; 0 when unknown.
   virtual unsigned long screen_toplevel(NativeWindow w) = 0;
+  // Where the window's screen top-level (its frame under a window manager) lies on screen; empty when unknown.
+  virtual Rect screen_rect(NativeWindow w) = 0;
   // Puts the window's screen top-level directly above or below `sibling` (another screen top-level), without
   // asking a window manager: meant for the program's override-redirect windows. Failures are ignored.
   virtual void restack(NativeWindow w, unsigned long sibling, bool above) = 0;

@@ -4,6 +4,8 @@
 #include <X11/extensions/record.h>
 #include <curl/curl.h>
 
+#include <iostream>
+
 namespace qv::platform {
 
 std::vector<std::string> missing_required_components() {
@@ -25,6 +27,23 @@ std::vector<std::string> missing_required_components() {
 
 namespace qv::platform {
 
-void init_window_system_threads() { XInitThreads(); }
+namespace {
+
+// The last handler of the chain every other one (the toolkit's among them) falls back to: a failed window request
+// is one console line, never the end of the process as with Xlib's default.
+int log_x_error(Display* display, XErrorEvent* error) {
+  char text[160] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text - 1);
+  std::cout << "[窗口] X 错误: " << text << " (请求 " << int(error->request_code) << "." << int(error->minor_code)
+            << ")" << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+void init_window_system_threads() {
+  XInitThreads();
+  XSetErrorHandler(&log_x_error);
+}
 
 }  // namespace qv::platform

@@ -437,6 +437,17 @@ void WindowSystemX11::restack(NativeWindow w, unsigned long sibling, bool above)
   trap.sync();
 }
 
+Rect WindowSystemX11::screen_rect(NativeWindow w) {
+  Display* display = as_display(w.display);
+  const Window top = screen_toplevel(w);
+  if (!display || !top) return {};
+  ErrorTrap trap(display);
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display, top, &a) || trap.sync()) return {};
+  // The root's children lie at root coordinates; their borders count.
+  return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+}
+
 void WindowSystemX11::force_topmost(NativeWindow w) {
   raise_window(w);
   Display* display = as_display(w.display);
@@ -530,6 +541,20 @@ namespace qv::platform {
 
 bool created_by(Display* display, XID id);  // resource_ids_x11.cpp
 
+namespace {
+
+// The client a window manager's frame holds: the window below it that carries WM_STATE; 0 for none.
+Window client_in_frame(Display* display, Window frame, int depth) {
+  for (Window child : children_of(display, frame)) {
+    if (has_property(display, child, atom(display, "WM_STATE"))) return child;
+    if (depth > 0)
+      if (const Window inner = client_in_frame(display, child, depth - 1)) return inner;
+  }
+  return 0;
+}
+
+}  // namespace
+
 WindowSystemX11::~WindowSystemX11() {
   if (_probe) XCloseDisplay(_probe);
 }
@@ -551,6 +576,12 @@ bool WindowSystemX11::owns_window_at(void* display_ptr, int x, int y) {
     int cx = 0, cy = 0;
     if (!XTranslateCoordinates(_probe, root, within, x, y, &cx, &cy, &child) || child == None) return false;
     if (created_by(ours, child)) return true;
+    // A frame's title bar and borders belong to whoever owns its client. A window that is a client itself (a
+    // panel, say) is not looked into: it may hold a tray icon of ours.
+    if (within == root && !has_property(_probe, child, atom(_probe, "WM_STATE"))) {
+      const Window client = client_in_frame(_probe, child, 2);
+      if (client && created_by(ours, client)) return true;
+    }
     within = child;
   }
   return false;

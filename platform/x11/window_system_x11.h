@@ -17,6 +17,7 @@ class WindowSystemX11 final : public WindowSystem {
   bool set_click_through(NativeWindow w, bool on) override;
   void raise_window(NativeWindow w) override;
   std::vector<unsigned long> stack_order(void* display) override;
+  Rect screen_rect(NativeWindow w) override;
   unsigned long screen_toplevel(NativeWindow w) override;
   void restack(NativeWindow w, unsigned long sibling, bool above) override;
   void force_topmost(NativeWindow w) override;

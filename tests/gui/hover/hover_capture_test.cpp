@@ -112,7 +112,7 @@ TEST_F(HoverCapture, GrabsHoldNoneOfTheProgramsHoverWindows) {
     Image grabbed;
     if (kind == "hover") {
       ScreenCapture screen(config_);
-      ClearedCapture capture(screen, *tk_, [this] { return view_->clear_for_grab({mark_}); });
+      ClearedCapture capture(screen, *tk_, [this] { return GrabClearing{view_->clear_for_grab({mark_}), {}}; });
       auto job = std::async(std::launch::async, [&] { return capture.capture_around_mouse(400, 250); });
       while (job.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) tk_->call({"update"});
       const CaptureResult cap = job.get();

@@ -62,6 +62,22 @@ TEST_F(HoverWindows, ResultWindowShowsOnlyItsText) {
   EXPECT_EQ(XProbe::count_near(screen(340, 150, 300, 60), 0xE53935, 40), 0);
 }
 
+// Compositors read the window type to leave out the shadow round these large, mostly see-through windows.
+TEST_F(HoverWindows, HoverWindowsAreMarkedAsTooltips) {
+  HoverOverlay overlay(tk_, config_, *ws_);
+  overlay.add_line("保存当前文档", 10, 10, 200, 30, 150, 150);
+  auto layer = std::make_shared<InteractLayer>(LayerKind::highlight, tk_, config_, *ws_);
+  layer->show({{"Open File", 10, 10, 90, 28}}, 200, 300);
+  pump(100);
+  for (const std::string& path : {overlay.window_path(), layer->window_path()}) {
+    const std::string type = tk_->call({"wm", "attributes", path, "-type"});
+    EXPECT_EQ(type, "tooltip") << path;
+    EXPECT_TRUE(probe_.has_property(probe_.top_level_of(tk_->x_window(path)), "_NET_WM_WINDOW_TYPE")) << path;
+  }
+  layer->hide();
+  overlay.hide();
+}
+
 TEST_F(HoverWindows, LinesOfOneJobAllReachTheScreen) {
   // The worker posts one call per line; the later ones are drawn together after the first.
   HoverOverlay overlay(tk_, config_, *ws_);
@@ -165,6 +181,7 @@ class RecordingWindowSystem : public platform::WindowSystem {
   void raise_window(platform::NativeWindow w) override { real_.raise_window(w); }
   std::vector<unsigned long> stack_order(void* d) override { return real_.stack_order(d); }
   unsigned long screen_toplevel(platform::NativeWindow w) override { return real_.screen_toplevel(w); }
+  Rect screen_rect(platform::NativeWindow w) override { return real_.screen_rect(w); }
   void restack(platform::NativeWindow w, unsigned long sibling, bool above) override {
     real_.restack(w, sibling, above);
   }

@@ -25,11 +25,17 @@ using namespace std::chrono_literals;
 // What the hook reported, for the test thread to wait on.
 class Recorder {
  public:
-  InputCallbacks callbacks(bool moves, bool keys) {
+  InputCallbacks callbacks(bool moves, bool keys, bool wheel = false) {
     InputCallbacks c;
     if (moves) c.on_move = [this](int x, int y) { _add(_moves, std::pair{x, y}); };
     if (keys) c.on_key = [this](const KeyEvent& k) { _add(_keys, k); };
+    if (wheel) c.on_wheel = [this](int x, int y) { _add(_wheels, std::pair{x, y}); };
     return c;
+  }
+  bool wait_wheels(size_t count) { return _wait([&] { return _wheels.size() >= count; }); }
+  std::vector<std::pair<int, int>> wheels() {
+    std::lock_guard lock(_mutex);
+    return _wheels;
   }
   bool wait_keys(size_t count) { return _wait([&] { return _keys.size() >= count; }); }
   bool wait_move(std::pair<int, int> point) {
@@ -59,7 +65,7 @@ class Recorder {
 
   std::mutex _mutex;
   std::condition_variable _changed;
-  std::vector<std::pair<int, int>> _moves;
+  std::vector<std::pair<int, int>> _moves, _wheels;
   std::vector<KeyEvent> _keys;
 };
 
@@ -92,6 +98,24 @@ TEST_F(InputHooksTest, ReportsPointerMovesInScreenCoordinates) {
   for (auto [x, y] : points) move(x, y);
   ASSERT_TRUE(recorder.wait_move(points.back()));
   EXPECT_EQ(recorder.moves(), points);
+}
+
+// Wheel notches either way and sideways (buttons 4 to 7) with the pointer where it is; other buttons are no wheel.
+TEST_F(InputHooksTest, ReportsWheelNotchesWhereThePointerIs) {
+  Recorder recorder;
+  auto hooks = make_input_hooks(recorder.callbacks(true, false, true));
+  move(1, 1);
+  ASSERT_TRUE(hooks->start());
+  move(300, 200);
+  for (unsigned button : {1u, 4u, 5u, 3u, 6u, 7u}) {
+    XTestFakeButtonEvent(_display, button, True, CurrentTime);
+    XTestFakeButtonEvent(_display, button, False, CurrentTime);
+  }
+  XSync(_display, False);
+  move(310, 220);
+  ASSERT_TRUE(recorder.wait_move({310, 220}));
+  ASSERT_TRUE(recorder.wait_wheels(4));
+  EXPECT_EQ(recorder.wheels(), (std::vector<std::pair<int, int>>(4, {300, 200})));
 }
 
 struct KeyCase {

@@ -21,14 +21,14 @@ TEST(UiFlags, ThePumpActsInItsFixedOrderAndOncePerFlag) {
   };
   const Case cases[] = {
       {"nothing set", {}, {}},
-      {"all four, set backwards",
-       {"show_recognizing", "hide_interact", "hide_overlay", "update_overlays"},
-       {UiFlag::update_overlays, UiFlag::hide_overlay, UiFlag::hide_interact, UiFlag::show_recognizing}},
+      {"all three, set backwards",
+       {"hide_interact", "hide_overlay", "update_overlays"},
+       {UiFlag::update_overlays, UiFlag::hide_overlay, UiFlag::hide_interact}},
       {"one set three times", {"hide_overlay", "hide_overlay", "hide_overlay"}, {UiFlag::hide_overlay}},
       {"repeats among others",
-       {"show_recognizing", "update_overlays", "show_recognizing", "update_overlays"},
-       {UiFlag::update_overlays, UiFlag::show_recognizing}},
-      {"unknown names set nothing", {"hide_everything", ""}, {}},
+       {"hide_interact", "update_overlays", "hide_interact", "update_overlays"},
+       {UiFlag::update_overlays, UiFlag::hide_interact}},
+      {"unknown names set nothing", {"hide_everything", "show_recognizing", ""}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

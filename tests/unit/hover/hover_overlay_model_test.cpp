@@ -7,6 +7,8 @@ namespace {
 
 constexpr int kScreenW = 1280;
 constexpr int kScreenH = 800;
+const Rect kScreen{0, 0, kScreenW, kScreenH};
+const std::vector<Rect> kScreens{kScreen};
 
 TEST(HoverOverlayPlacement, ThreePositionsKeptOnScreen) {
   struct Case {
@@ -27,7 +29,7 @@ TEST(HoverOverlayPlacement, ThreePositionsKeptOnScreen) {
       {"never left of x = 2", "overlay", {0, 50, 10, 70}, {60, 20}, {2, 50}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(HoverOverlayModel::place_item(c.position, c.line, c.size, kScreenW), c.want) << c.name;
+    EXPECT_EQ(HoverOverlayModel::place_item(c.position, c.line, c.size, kScreen), c.want) << c.name;
   }
 }
 
@@ -38,9 +40,9 @@ TEST(HoverOverlayPlacement, ItemSizeFromTheMeasuredBoxOrAnEstimate) {
 
 TEST(HoverOverlayModel, ItemsMergeAroundTheSmallestCorner) {
   HoverOverlayModel model;
-  model.add_line("打开", {220, 100, 294, 120}, {80, 20}, "right", kScreenW);  // at (300, 100)
-  model.add_line("保存", {170, 150, 244, 170}, {80, 20}, "right", kScreenW);  // at (250, 150)
-  model.add_line("关闭", {300, 80, 394, 100}, {60, 20}, "right", kScreenW);   // at (400, 80)
+  model.add_line("打开", {220, 100, 294, 120}, {80, 20}, "right", kScreen);  // at (300, 100)
+  model.add_line("保存", {170, 150, 244, 170}, {80, 20}, "right", kScreen);  // at (250, 150)
+  model.add_line("关闭", {300, 80, 394, 100}, {60, 20}, "right", kScreen);   // at (400, 80)
   EXPECT_EQ(model.origin(), (Point{250, 80}));
   const auto& items = model.items();
   ASSERT_EQ(items.size(), 3u);
@@ -48,7 +50,7 @@ TEST(HoverOverlayModel, ItemsMergeAroundTheSmallestCorner) {
   EXPECT_EQ((Point{items[1].x, items[1].y}), (Point{0, 70}));
   EXPECT_EQ((Point{items[2].x, items[2].y}), (Point{150, 0}));
 
-  const OverlayRender r = model.render("transparent", "black", "#E53935", kScreenW, kScreenH);
+  const OverlayRender r = model.render("transparent", "black", "#E53935", kScreens);
   EXPECT_EQ(r.width, 214);   // 150 + 60 + 4
   EXPECT_EQ(r.height, 94);   // 70 + 20 + 4
   EXPECT_EQ((Point{r.x, r.y}), (Point{250, 80}));
@@ -64,23 +66,41 @@ TEST(HoverOverlayModel, WindowKeptOnScreenWhileTheOriginStaysUnclamped) {
       {"inside", {{100, 50, 200, 70}}, {206, 50}},
       {"right edge: window 5 px inside", {{1150, 50, 1250, 70}}, {1191, 50}},
       {"bottom edge: ends 5 px above", {{100, 780, 200, 795}}, {206, 771}},
-      {"taller than the screen: never above 2", {{100, 2, 200, 20}, {100, 900, 200, 920}}, {206, 2}},
+      {"taller than the screen: cut to it, never above 2", {{100, 2, 200, 20}, {100, 900, 200, 920}}, {206, 2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HoverOverlayModel model;
-    for (const auto& line : c.lines) model.add_line("译文", line, {80, 20}, "right", kScreenW);
+    for (const auto& line : c.lines) model.add_line("译文", line, {80, 20}, "right", kScreen);
     const Point origin = model.origin();
-    const OverlayRender r = model.render("transparent", "black", "#E53935", kScreenW, kScreenH);
+    const OverlayRender r = model.render("transparent", "black", "#E53935", kScreens);
     EXPECT_EQ((Point{r.x, r.y}), c.want);
     EXPECT_EQ(model.origin(), origin);
+    EXPECT_LE(r.y + r.height, kScreenH - 5) << "never taller than the screen";
   }
+}
+
+// On two monitors an item and its window stay on the monitor of their line, never across the seam.
+TEST(HoverOverlayModel, ResultStaysOnTheMonitorOfItsLine) {
+  const std::vector<Rect> two = {{0, 0, 1280, 800}, {1280, 0, 1280, 800}};
+  const BoxRect near_seam{1010, 220, 1088, 240};
+  const Point at = HoverOverlayModel::place_item("right", near_seam, {205, 20}, two[0]);
+  EXPECT_EQ(at, (Point{1070, 220}));
+  HoverOverlayModel model;
+  model.add_line("保存所有打开的文档", near_seam, {205, 20}, "right", two[0]);
+  const OverlayRender r = model.render("transparent", "black", "#E53935", two);
+  EXPECT_EQ((Rect{r.x, r.y, r.width, r.height}), (Rect{1066, 220, 209, 24}));
+
+  HoverOverlayModel wide;
+  wide.add_line("长", {1300, 100, 1400, 120}, {5000, 3000}, "right", two[1], 1265);
+  const OverlayRender w = wide.render("transparent", "black", "#E53935", two);
+  EXPECT_EQ((Rect{w.x, w.y, w.width, w.height}), (Rect{1282, 2, 1273, 793})) << "cut to the right monitor";
 }
 
 TEST(HoverOverlayModel, DisplayModesDrawBackgroundsAndTextColours) {
   HoverOverlayModel model;
-  model.add_line("覆盖", {100, 50, 200, 70}, {60, 20}, "overlay", kScreenW);  // at (120, 50)
-  model.add_line("右侧", {100, 50, 200, 70}, {60, 20}, "right", kScreenW);    // at (206, 50)
+  model.add_line("覆盖", {100, 50, 200, 70}, {60, 20}, "overlay", kScreen);  // at (120, 50)
+  model.add_line("右侧", {100, 50, 200, 70}, {60, 20}, "right", kScreen);    // at (206, 50)
   struct Case {
     const char* mode;
     const char* mask_color;
@@ -101,7 +121,7 @@ TEST(HoverOverlayModel, DisplayModesDrawBackgroundsAndTextColours) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.mask_color);
-    const OverlayRender r = model.render(c.mode, c.mask_color, "#E53935", kScreenW, kScreenH);
+    const OverlayRender r = model.render(c.mode, c.mask_color, "#E53935", kScreens);
     ASSERT_EQ(r.items.size(), 2u);
     const DrawnItem& over = r.items[0];
     const DrawnItem& right = r.items[1];
@@ -149,7 +169,7 @@ TEST(HoverOverlayModel, MaskColourTable) {
 
 TEST(HoverOverlayModel, ClearReturnsToTheHiddenState) {
   HoverOverlayModel model;
-  model.add_line("打开", {100, 50, 200, 70}, {60, 20}, "right", kScreenW);
+  model.add_line("打开", {100, 50, 200, 70}, {60, 20}, "right", kScreen);
   model.visible = true;
   model._content_sig.store(ContentSignature{1, 2, {}});
   model.clear();

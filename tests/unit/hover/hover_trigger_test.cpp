@@ -103,6 +103,7 @@ TEST_F(HoverTriggerTest, MoveCountsWhenEitherAxisPassesTheThresholdStrictly) {
       {"21 px up", {100, 100}, {100, 79}, true},
       {"15 right and 15 down: not the straight-line distance", {100, 100}, {115, 115}, false},
       {"21 down, 0 across", {100, 100}, {100, 121}, true},
+      {"20 down, 0 across", {100, 100}, {100, 120}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,7 +147,6 @@ TEST_F(HoverTriggerTest, SettleQueuesTheArmingPointAndKeepsItPending) {
   EXPECT_EQ(last.x, 300);
   EXPECT_EQ(last.y, 200);
   EXPECT_DOUBLE_EQ(last.time, 10.15);
-  EXPECT_TRUE(host.has_flag("show_recognizing"));
   EXPECT_EQ(state._pending_position.load(), (Point{300, 200}));
 }
 
@@ -201,6 +201,56 @@ TEST_F(HoverTriggerTest, CountedMoveCancelsTheJobAndEmptiesTheQueue) {
   EXPECT_FALSE(state.job_current(ticket));
 }
 
+// A wheel notch scrolls the text under shown results: they go, even protected ones, and a rest at the very point
+// of the last request is served again, as after any counted move.
+TEST_F(HoverTriggerTest, WheelHidesShownResultsAndCountsAsAMove) {
+  struct Case {
+    const char* name;
+    bool enabled, selection, over_own;
+    bool restarts;
+    bool shown = true;
+  };
+  const Case cases[] = {
+      {"results shown", true, false, false, true},
+      {"nothing shown", true, false, false, true, false},
+      {"hover off", false, false, false, false},
+      {"under a selection", true, true, false, false},
+      {"over the program's own window", true, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HoverState st;
+    st.enabled = c.enabled;
+    st.selection_open = c.selection;
+    RecordingHost h;
+    ManualTimer t;
+    double clock = 20.0;
+    HoverTrigger trig{config, st, h, t, [&clock] { return clock; }};
+    auto layer = std::make_shared<RecordingLayer>(290, 190, 310, 210);
+    if (!c.shown) layer->model.hide();
+    h.layer = layer;
+    h.overlay = c.shown;
+    if (c.over_own) h.own_window = BoxRect{0, 0, 1000, 1000};
+    st._overlay_protect_until = 30.0;
+    st.last_trigger.store({300, 200, 10.0});
+    st.translate_queue.put({1, 1});
+
+    trig._on_wheel(300, 200);
+    EXPECT_EQ(layer->hides, c.restarts && c.shown ? 1 : 0);
+    EXPECT_EQ(h.has_flag("hide_overlay"), c.restarts && c.shown);
+    EXPECT_EQ(st._translate_cancel.load(), c.restarts);
+    EXPECT_EQ(st.translate_queue.size(), c.restarts ? 0u : 1u);
+    ASSERT_EQ(t.pending, c.restarts);
+    if (!c.restarts) continue;
+    EXPECT_EQ(st._pending_position.load(), (Point{300, 200}));
+    clock = 20.2;
+    t.fire();
+    std::vector<Point> queued;
+    while (auto p = st.translate_queue.try_take()) queued.push_back(*p);
+    EXPECT_EQ(queued, (std::vector<Point>{{300, 200}})) << "the scrolled text at the same point is read";
+  }
+}
+
 TEST(HoverState, TicketsGoStaleOnCancelAndOnSwitchingOff) {
   HoverState s;
   s.enabled = true;
@@ -240,7 +290,6 @@ TEST_F(HoverTriggerTest, RestInsideTheMainWindowMakesNoRequest) {
   now = 10.2;
   timer.fire();
   EXPECT_TRUE(drain_queue().empty());
-  EXPECT_FALSE(host.has_flag("show_recognizing"));
 }
 
 TEST_F(HoverTriggerTest, RestOverAnyOtherWindowOfTheProgramMakesNoRequest) {
@@ -374,28 +423,36 @@ TEST_F(HoverTriggerTest, RequeueTakesTheWaitingPointerPosition) {
     bool in_main_window;
     bool queued;
     bool pending_left;
-    bool just_served = false;  // the waiting point is the last request's
+    Point last = {0, 0};  // the last request's point; the waiting one is (400, 300)
+    bool retry = false;   // the job showed nothing
+    std::optional<double> armed = std::nullopt;  // the settle timer, armed for this long
   };
   const Case cases[] = {
       {"waiting, cooldown passed", true, 0.2, false, true, false},
       {"cooldown not passed: taken, not queued", true, 0.19, false, false, false},
       {"hover off: left waiting", false, 1.0, false, false, true},
       {"inside the main window: taken, not queued", true, 1.0, true, false, false},
-      {"the point just served: taken, not queued", true, 1.0, false, false, false, true},
+      {"the point just served: taken, not queued", true, 1.0, false, false, false, {400, 300}},
+      {"retried at once", true, 1.0, false, true, false, {400, 300}, true},
+      {"retried within the cooldown: armed for the rest", true, 0.05, false, false, false, {400, 300}, true, 0.15},
+      {"retried, another point within the cooldown: its own shot serves it", true, 0.05, false, false, false,
+       {400, 200}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HoverState s;
     s.enabled = c.enabled;
-    s.last_trigger.store({c.just_served ? 400 : 0, c.just_served ? 300 : 0, 50.0 - c.since_last});
+    s.last_trigger.store({c.last.x, c.last.y, 50.0 - c.since_last});
     s._pending_position.store(Point{400, 300});
     if (c.in_main_window) s.main_window.store(Rect{350, 250, 100, 100});
     ManualTimer t;
     RecordingHost h;
     HoverTrigger trig(config, s, h, t, [] { return 50.0; });
-    EXPECT_EQ(trig.requeue_pending(), c.queued);
+    EXPECT_EQ(trig.requeue_pending(c.retry), c.queued);
     EXPECT_EQ(s.translate_queue.size(), c.queued ? 1u : 0u);
     EXPECT_EQ(s._pending_position.load().has_value(), c.pending_left);
+    ASSERT_EQ(t.pending, c.armed.has_value());
+    if (c.armed) EXPECT_NEAR(t.shots.back().seconds, *c.armed, 1e-9);
     if (c.queued) {
       const TriggerRecord last = s.last_trigger.load();
       EXPECT_EQ(last.x, 400);

@@ -112,10 +112,16 @@ class IdleHost : public HoverTriggerHost {
   void prepare_recognition() override {}
 };
 
-class NoTimer : public OneShotTimer {
+// Holds the last armed shot; a test fires it by hand.
+class HeldTimer : public OneShotTimer {
  public:
-  void arm(double, std::function<void()>) override {}
-  void cancel() override {}
+  void arm(double s, std::function<void()> fn) override {
+    seconds = s;
+    shot = std::move(fn);
+  }
+  void cancel() override { shot = nullptr; }
+  double seconds = 0;
+  std::function<void()> shot;
 };
 
 // One worker with its parts, and the console it prints to.
@@ -140,7 +146,7 @@ struct Rig {
   Config config;
   HoverState state;
   IdleHost host;
-  NoTimer timer;
+  HeldTimer timer;
   double clock = 100.0;
   HoverTrigger trigger{config, state, host, timer, [this] { return clock; }};
   StillCapture capture;
@@ -312,24 +318,35 @@ TEST(HoverWorker, LinesShowAsTheirPartOfTheBatchComesBack) {
 }
 
 // Switched off and on during a job, with the pointer resting: the job's results are dropped, it leaves no digest
-// behind, and the resting point is served again at once and shows its translation.
+// behind, and the resting point is served again and shows its translation: at once after a long job, after the
+// rest of the cooldown after a short one.
 TEST(HoverWorker, RestingPointIsServedAgainAfterASwitchOffAndOn) {
-  for (const char* mode : {"auto", "highlight"}) {
-    SCOPED_TRACE(mode);
-    Rig rig;
-    rig.config.set(cfg::RANGE_INTERACT_MODE, mode);
-    rig.ocr.during = [&rig] {
-      rig.state._pending_position.store(Point{400, 200});  // the move that made the request
-      rig.clock += 0.5;
-      rig.toggle_off_and_on();
-    };
-    rig.serve({400, 200});
-    rig.ocr.during = nullptr;
-    ASSERT_EQ(rig.state.translate_queue.size(), 1u);
-    rig.display.events.clear();
-    rig.worker._turn(std::chrono::milliseconds(0));
-    const std::string shown = std::string(mode) == "auto" ? "line 打开文件" : "layer 2";
-    EXPECT_NE(std::find(rig.display.events.begin(), rig.display.events.end(), shown), rig.display.events.end());
+  for (const char* mode : {"auto", "highlight", "dot"}) {
+    for (const double job_seconds : {0.05, 0.5}) {
+      SCOPED_TRACE(std::string(mode) + " " + std::to_string(job_seconds));
+      Rig rig;
+      rig.config.set(cfg::RANGE_INTERACT_MODE, mode);
+      rig.config.set(cfg::COOLDOWN, 0.2);
+      rig.ocr.during = [&rig, job_seconds] {
+        rig.state._pending_position.store(Point{400, 200});  // the move that made the request
+        rig.clock += job_seconds;
+        rig.toggle_off_and_on();
+      };
+      rig.serve({400, 200});
+      rig.ocr.during = nullptr;
+      if (job_seconds < 0.2) {
+        ASSERT_EQ(rig.state.translate_queue.size(), 0u);
+        ASSERT_TRUE(rig.timer.shot) << "the point waits on the settle timer";
+        EXPECT_NEAR(rig.timer.seconds, 0.2 - job_seconds, 1e-9);
+        rig.clock += rig.timer.seconds;
+        rig.timer.shot();
+      }
+      ASSERT_EQ(rig.state.translate_queue.size(), 1u);
+      rig.display.events.clear();
+      rig.worker._turn(std::chrono::milliseconds(0));
+      const std::string shown = std::string(mode) == "auto" ? "line 打开文件" : "layer 2";
+      EXPECT_NE(std::find(rig.display.events.begin(), rig.display.events.end(), shown), rig.display.events.end());
+    }
   }
 }
 

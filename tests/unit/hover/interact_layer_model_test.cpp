@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/utf8.h"
+
 namespace qv {
 namespace {
 
@@ -138,19 +140,111 @@ TEST(InteractLayerModel, TranslationTextBesideTheLineOrItsDot) {
   EXPECT_EQ(dot.translation_placement(0, "打开文件"), (TextPlacement{121, 2, "打开文件"}));
   EXPECT_EQ(highlight.translation_placement(2, "x"), std::nullopt);
 
-  const auto marks = highlight.mark_truncated({1, 7});
+  const auto marks = highlight.mark_truncated({1, 2, 7});
   EXPECT_EQ(marks, (std::vector<TextPlacement>{{-2, 28, "..."}})) << "a mark left of the window's 2 px margin";
   EXPECT_TRUE(highlight.is_truncated(7));
   EXPECT_EQ(highlight.translation_placement(1, "保存"), (TextPlacement{88, 22, "保存..."}));
   EXPECT_EQ(highlight.translation_placement(1, "...").value().text, "...") << "the placeholder gets no second mark";
 }
 
-TEST(InteractLayerModel, CanvasWidensForLongTextAndNeverNarrows) {
-  Shown model(LayerKind::highlight);  // canvas 104 wide
-  EXPECT_EQ(model.widen_for(100), std::nullopt);
-  EXPECT_EQ(model.widen_for(101), 105);
-  EXPECT_EQ(model.widen_for(90), std::nullopt);
-  EXPECT_EQ(model.widen_for(103), 107);
+// 10 px a character, 16 px a line; wrapped text breaks after as many characters as the width holds.
+ItemSize fake_measure(const std::string& text, int wrap) {
+  const int n = int(utf8::length(text));
+  const int per_line = wrap > 0 ? std::max(wrap / 10, 1) : std::max(n, 1);
+  return {std::min(n, per_line) * 10, (n + per_line - 1) / per_line * 16};
+}
+
+// The layer's window starts as {108, 218, 212, 261}; line 0 spans x 110..210 at y 220.
+TEST(InteractLayerModel, TranslationStaysOnItsLinesMonitor) {
+  const std::string chars30(30 * 3, 'x');  // ASCII: 90 characters
+  struct Case {
+    const char* name;
+    LayerKind kind;
+    std::vector<InteractLine> lines;
+    std::vector<Rect> monitors;
+    std::string text;
+    LayerText want;
+  };
+  const std::vector<InteractLine> seam_line = {{"Save all open documents", 910, 20, 1158, 35}};  // x 1010..1258
+  const Case cases[] = {
+      {"right of the line when it fits", LayerKind::highlight, kLines, {{0, 0, 1280, 800}}, "打开文件",
+       {{108, 2, "打开文件"}, 0, {40, 16}, {0, 0}, BoxRect{108, 218, 260, 261}}},
+      {"no monitors known: no bound", LayerKind::highlight, kLines, {}, std::string(2400 * 3, 'x'),
+       {{108, 2, std::string(2400 * 3, 'x')}, 0, {72000, 16}, {0, 0}, BoxRect{108, 218, 72220, 261}}},
+      {"left of the line at the monitor's right edge", LayerKind::highlight, kLines, {{0, 0, 250, 800}}, "打开文件",
+       {{0, 2, "打开文件"}, 0, {40, 16}, {44, 0}, BoxRect{64, 218, 212, 261}}},
+      {"a dot's text flips the same way", LayerKind::dot, kLines, {{0, 0, 250, 800}}, "打开文件",
+       {{0, 2, "打开文件"}, 0, {40, 16}, {44, 0}, BoxRect{64, 218, 226, 261}}},
+      {"right of the line, ending just at the edge's margin", LayerKind::highlight, kLines, {{0, 0, 260, 800}},
+       "打开当前", {{108, 2, "打开当前"}, 0, {40, 16}, {0, 0}, BoxRect{108, 218, 260, 261}}},
+      {"flips left just before the edge's margin", LayerKind::highlight, kLines, {{0, 0, 258, 800}}, "打开当前",
+       {{0, 2, "打开当前"}, 0, {40, 16}, {44, 0}, BoxRect{64, 218, 212, 261}}},
+      {"left of the line, just inside the left margin", LayerKind::highlight, kLines, {{0, 0, 250, 800}},
+       "打开当前的文件并保存", {{0, 2, "打开当前的文件并保存"}, 0, {100, 16}, {104, 0}, BoxRect{4, 218, 212, 261}}},
+      {"kept below the monitor's top margin", LayerKind::highlight, kLines, {{0, 219, 1280, 600}}, "打开文件",
+       {{108, 5, "打开文件"}, 0, {40, 16}, {0, 0}, BoxRect{108, 218, 260, 261}}},
+      {"the left side would pass the monitor's left margin", LayerKind::highlight, kLines, {{5, 0, 245, 800}},
+       "打开当前的文件并保存", {{38, 2, "打开当前的文件并保存"}, 0, {100, 16}, {0, 0}, BoxRect{108, 218, 250, 261}}},
+      {"against the right edge when neither side has room", LayerKind::highlight, kLines, {{0, 0, 250, 800}},
+       "打开当前的文件并保存它", {{28, 2, "打开当前的文件并保存它"}, 0, {110, 16}, {0, 0}, BoxRect{108, 218, 250, 261}}},
+      {"wrapped when wider than the monitor", LayerKind::highlight, kLines, {{0, 0, 250, 800}}, chars30.substr(0, 30),
+       {{0, 2, chars30.substr(0, 30)}, 242, {240, 32}, {102, 0}, BoxRect{6, 218, 250, 261}}},
+      {"cut with an ellipsis when taller than the monitor", LayerKind::highlight, kLines, {{0, 200, 250, 70}},
+       std::string(100, 'x'), {{0, 0, std::string(71, 'x') + "…"}, 242, {240, 48}, {102, 0}, BoxRect{6, 218, 250, 270}}},
+      {"two monitors: kept on the left one, left of the line", LayerKind::highlight, seam_line,
+       {{0, 0, 1280, 800}, {1280, 0, 1280, 800}}, "保存所有打开的文档",
+       {{0, 2, "保存所有打开的文档"}, 0, {90, 16}, {94, 0}, BoxRect{914, 218, 1260, 244}}},
+      {"one wide screen: right of the same line", LayerKind::highlight, seam_line, {{0, 0, 2560, 800}},
+       "保存所有打开的文档", {{256, 2, "保存所有打开的文档"}, 0, {90, 16}, {0, 0}, BoxRect{1008, 218, 1358, 244}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InteractLayerModel model(c.kind);
+    model.set_work_areas(c.monitors);
+    model.show(c.lines, 100, 200);
+    const auto got = model.fit_translation(0, c.text, fake_measure);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->place, c.want.place);
+    EXPECT_EQ(got->wrap_width, c.want.wrap_width);
+    EXPECT_EQ(got->size, c.want.size);
+    EXPECT_EQ(got->shift, c.want.shift);
+    EXPECT_EQ(got->window, c.want.window);
+    EXPECT_EQ(model.fit_translation(5, c.text, fake_measure), std::nullopt);
+  }
+}
+
+// Tk may report a wrapped text a few pixels wider than its wrap length: it still starts inside the monitor.
+TEST(InteractLayerModel, WrappedTextMeasuredWiderStaysInsideTheLeftMargin) {
+  InteractLayerModel model(LayerKind::highlight);
+  model.set_work_areas({{0, 0, 250, 800}});
+  model.show(kLines, 100, 200);
+  const auto got = model.fit_translation(0, std::string(30, 'x'), [](const std::string& t, int wrap) {
+    return wrap > 0 ? ItemSize{wrap + 3, 32} : fake_measure(t, 0);
+  });
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->wrap_width, 242);
+  EXPECT_EQ(got->place.x + got->window->left, 4);
+}
+
+// Without a measurement the guess still wraps, so a long text is cut to the monitor, not to "…" alone.
+TEST(TextFit, EstimateWrapsLikeAMeasurement) {
+  EXPECT_EQ(estimated_size("打开文件", 10, 0), (ItemSize{40, 12}));
+  EXPECT_EQ(estimated_size("打开文件", 10, 25), (ItemSize{20, 24}));
+  const FittedText fit = fit_text(std::string(300, 'x'), 200, 60, [](const std::string& t, int wrap) {
+    return estimated_size(t, 10, wrap);
+  });
+  EXPECT_EQ(fit.wrap_width, 200);
+  EXPECT_EQ(fit.text, std::string(99, 'x') + "…") << "five lines of twenty";
+  EXPECT_EQ(fit.size, (ItemSize{200, 60}));
+}
+
+TEST(InteractLayerModel, WindowGrowsForTextAndNeverShrinks) {
+  Shown model(LayerKind::highlight);  // window {108, 218, 212, 261}
+  ASSERT_TRUE(model.fit_translation(0, "打开当前的文件", fake_measure));  // to x 216 + 70 + 4
+  const auto shorter = model.fit_translation(0, "打开", fake_measure);
+  ASSERT_TRUE(shorter);
+  EXPECT_EQ(shorter->window, std::nullopt);
+  EXPECT_EQ(shorter->place, (TextPlacement{108, 2, "打开"}));
 }
 
 TEST(InteractLayerModel, MaskBoxFromMeasureOrEstimate) {
@@ -170,12 +264,13 @@ TEST(InteractLayerModel, HookKeepsTheSnapshotItReadAcrossAHide) {
 }
 
 TEST(InteractLayerModel, HoverJobLinesDropTheirDisplayText) {
-  const std::vector<OverlayLine> job = {{"Open", "Open", 1, 2, 3, 4, false}, {"Save", "Save", 5, 6, 7, 8, true}};
+  const std::vector<OverlayLine> job = {
+      {"Open", "Open", 1, 2, 3, 4, true}, {"Save", "Save", 5, 6, 7, 8, false}, {"Quit", "Quit", 9, 9, 9, 9, true}};
   const auto lines = interact_lines(job);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1].text, "Save");
   EXPECT_EQ(lines[1].bottom, 8);
-  EXPECT_EQ(truncated_indices(job), (std::vector<size_t>{1}));
+  EXPECT_EQ(truncated_indices(job), (std::vector<size_t>{0, 2}));
 }
 
 }  // namespace
