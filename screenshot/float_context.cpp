@@ -61,8 +61,6 @@ void FloatContext::take_focus() {
   _ws.take_focus(native());
 }
 
-bool FloatContext::has_focus() const { return _tk.eval({"focus"}).value == win; }
-
 int FloatContext::_text_height(const std::string& text, int size) {
   const auto id = _tk.eval({canvas, "create", "text", 0, 0, "-anchor", "nw", "-text", text, "-font", font(size)});
   if (!id.ok) return size;

@@ -42,7 +42,6 @@ class FloatContext {
   platform::NativeWindow native() const;
   // Gives the float the keyboard: Tk's focus and the X input focus, which Tk never moves to it by itself.
   void take_focus();
-  bool has_focus() const;
   // The float's bindings and timers end with it. A float closed from its own binding is freed only after that
   // binding has returned.
   tk::TimerSet& timers() { return _timers; }

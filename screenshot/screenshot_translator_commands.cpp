@@ -25,13 +25,15 @@ bool has_tag(const std::string& tags, const std::string& tag) {
 
 // After a menu entry or a dialog the keyboard goes back to the float, so its keys and Alt+D, Alt+F act at once.
 // A window manager moves the focus to one of its windows (the main window) when a dialog's frame goes, perhaps
-// after this ran: once it has, the float takes the focus again.
-void focus_back_to(const std::shared_ptr<FloatContext>& ctx) {
+// after this ran: once it has, the float takes the focus again, unless a new dialog or menu holds it by then.
+void focus_back_to(tk::Interp& tk, const std::shared_ptr<FloatContext>& ctx) {
   if (!ctx || !ctx->exists()) return;
   ctx->take_focus();
   std::weak_ptr<FloatContext> weak = ctx;
-  ctx->timers().after(kFocusSettleMs, [weak] {
-    if (auto c = weak.lock(); c && c->exists() && !c->has_focus()) c->take_focus();
+  ctx->timers().after(kFocusSettleMs, [&tk, weak] {
+    auto c = weak.lock();
+    if (c && c->exists() && tk.eval({"grab", "current"}).value.empty() && tk.eval({"focus"}).value != c->win)
+      c->take_focus();
   });
 }
 
@@ -146,7 +148,7 @@ void ScreenshotTranslator::_copy_screenshot_image() {
     print_line("[截图翻译] 复制截图失败: 无截图数据");
     return;
   }
-  focus_back_to(_current);
+  focus_back_to(*_tk, _current);
   const Image& img = _current->original_img;
   std::string png = platform::encode_png(img);
   if (png.empty()) {
@@ -174,7 +176,7 @@ void ScreenshotTranslator::_save_float_image() {
       *_tk, {"tk_getSaveFile", "-parent", _current->win, "-title", "保存截图翻译图片", "-initialfile",
              proposed_file_name(local), "-defaultextension", ".png", "-filetypes",
              tk::Arg{tk::Arg{"PNG图片", ".png"}, tk::Arg{"JPEG图片", ".jpg"}, tk::Arg{"所有文件", "*"}}});
-  focus_back_to(saved_from.lock());
+  focus_back_to(*_tk, saved_from.lock());
   if (!chosen.ok || chosen.value.empty()) return;
   std::string error;
   if (platform::write_image_by_extension(img, chosen.value, &error))

@@ -18,6 +18,10 @@ Result run_dialog(Interp& tk, const std::vector<Arg>& command) {
     if (a.size() == 1) {
       tk.eval({"wm", "attributes", a[0], "-topmost", 1});
       tk.eval({"raise", a[0]});
+      // Tk moves the focus into a dialog only when the program has it already; without a window manager nobody
+      // else would, and the keys would go on to whatever window had them.
+      const Result last = tk.eval({"focus", "-lastfor", a[0]});
+      if (last.ok) tk.eval({"focus", "-force", last.value});
     }
     return std::string();
   });
