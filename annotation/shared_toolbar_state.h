@@ -2,7 +2,7 @@
 // The one annotation toolbar of the process. It sits under the float it serves and passes from float to float:
 // every button sends its command to the engine that owns the toolbar at the moment of the click. The toolbar can
 // be dragged by its grip; that position then holds for every float until the toolbar is destroyed.
-// UI thread only.
+// Its widgets (buttons, swatches, drop-downs, tooltips) are built in shared_toolbar_widgets.cpp. UI thread only.
 #include <functional>
 #include <map>
 #include <memory>

@@ -9,8 +9,8 @@
 #include "app/screen_translator_app.h"
 #include "app/self_test.h"
 #include "platform/components.h"
-#include "platform/info_box.h"
 #include "platform/single_instance.h"
+#include "tk/dialog.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
 
   static qv::platform::SingleInstance instance;
   if (!instance.acquire("Quorvantis_ScreenTranslator_SingleInstance")) {
-    qv::platform::show_info_box("岚枢翻译", "程序已在运行中，不能重复启动。");
+    qv::tk::run_dialog(*interp, {"tk_messageBox", "-icon", "info", "-type", "ok", "-title", "岚枢翻译", "-message",
+                                 "程序已在运行中，不能重复启动。"});
     finish(0);
   }
 

@@ -2,6 +2,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,34 @@ mode_t new_file_mode() {
   return 0644;
 }
 
+// The file a save replaces: a symbolic link is followed to the file it names (a chain of them at most as far as
+// the kernel would go), so the link stays a link and its target gets the new image.
+std::filesystem::path write_target(std::filesystem::path path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec)) break;
+    const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+    if (ec) break;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
+
+// An existing file keeps its permissions; a new one gets those of any newly created file.
+mode_t mode_for(const std::filesystem::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
+  return new_file_mode();
+}
+
+// Makes the rename itself durable. Some file systems cannot sync a folder: the image is written either way.
+void sync_folder(const std::filesystem::path& folder) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 bool write_pix(FILE* file, Pix* pix, int format) {
   const l_ok failed = format == IFF_JFIF_JPEG ? pixWriteStreamJpeg(file, pix, 92, 0) : pixWriteStream(file, pix, format);
   return failed == 0 && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
@@ -83,7 +112,8 @@ bool write_image_by_extension(const Image& rgb, const std::filesystem::path& pat
     return false;
   }
   // A failed write must leave an existing file as it was: write beside it, then rename over it.
-  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  const std::filesystem::path target = write_target(path);
+  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
     *error = "cannot write " + path.string() + ": " + std::strerror(errno);
@@ -91,13 +121,14 @@ bool write_image_by_extension(const Image& rgb, const std::filesystem::path& pat
   }
   errno = 0;
   FILE* file = fdopen(fd, "wb");
-  bool ok = file && fchmod(fd, new_file_mode()) == 0 && write_pix(file, pix.get(), format);
+  bool ok = file && fchmod(fd, mode_for(target)) == 0 && write_pix(file, pix.get(), format);
   ok = (file ? std::fclose(file) == 0 : close(fd) == 0) && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+  if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
     *error = "cannot write " + path.string() + (errno ? std::string(": ") + std::strerror(errno) : "");
     unlink(temp.c_str());
     return false;
   }
+  sync_folder(target.parent_path());
   return true;
 }
 

@@ -56,6 +56,11 @@ bool FloatContext::exists() const { return _tk.eval({"winfo", "exists", win}).va
 
 platform::NativeWindow FloatContext::native() const { return {_tk.x_display(), _tk.x_window(win)}; }
 
+void FloatContext::take_focus() {
+  _tk.eval({"focus", "-force", win});
+  _ws.take_focus(native());
+}
+
 int FloatContext::_text_height(const std::string& text, int size) {
   const auto id = _tk.eval({canvas, "create", "text", 0, 0, "-anchor", "nw", "-text", text, "-font", font(size)});
   if (!id.ok) return size;

@@ -40,6 +40,8 @@ class FloatContext {
   void set_click_through(bool enable);
   bool input_passes() const { return _input_passes; }
   platform::NativeWindow native() const;
+  // Gives the float the keyboard: Tk's focus and the X input focus, which Tk never moves to it by itself.
+  void take_focus();
   // The float's bindings and timers end with it. A float closed from its own binding is freed only after that
   // binding has returned.
   tk::TimerSet& timers() { return _timers; }

@@ -11,13 +11,30 @@
 #include "screenshot/float_texts.h"
 #include "screenshot/photo_image.h"
 #include "screenshot/screenshot_translator.h"
+#include "tk/dialog.h"
 
 namespace qv {
 namespace {
 
+constexpr int kFocusSettleMs = 100;
+
 bool has_tag(const std::string& tags, const std::string& tag) {
   const std::string padded = " " + tags + " ";
   return padded.find(" " + tag + " ") != std::string::npos;
+}
+
+// After a menu entry or a dialog the keyboard goes back to the float, so its keys and Alt+D, Alt+F act at once.
+// A window manager moves the focus to one of its windows (the main window) when a dialog's frame goes, perhaps
+// after this ran: once it has, the float takes the focus again, unless a new dialog or menu holds it by then.
+void focus_back_to(tk::Interp& tk, const std::shared_ptr<FloatContext>& ctx) {
+  if (!ctx || !ctx->exists()) return;
+  ctx->take_focus();
+  std::weak_ptr<FloatContext> weak = ctx;
+  ctx->timers().after(kFocusSettleMs, [&tk, weak] {
+    auto c = weak.lock();
+    if (c && c->exists() && tk.eval({"grab", "current"}).value.empty() && tk.eval({"focus"}).value != c->win)
+      c->take_focus();
+  });
 }
 
 }  // namespace
@@ -131,6 +148,7 @@ void ScreenshotTranslator::_copy_screenshot_image() {
     print_line("[截图翻译] 复制截图失败: 无截图数据");
     return;
   }
+  focus_back_to(*_tk, _current);
   const Image& img = _current->original_img;
   std::string png = platform::encode_png(img);
   if (png.empty()) {
@@ -149,14 +167,16 @@ void ScreenshotTranslator::_save_float_image() {
   if (!_current || _current->original_img.empty()) return;
   // The dialog runs the event loop: hold the float's image, whatever happens to the float meanwhile.
   const Image img = _current->original_img;
+  const std::weak_ptr<FloatContext> saved_from = _current;
   _watch_covers();  // its timer runs while the dialog waits
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};
   localtime_r(&now, &local);
-  const auto chosen =
-      _tk->eval({"tk_getSaveFile", "-parent", _current->win, "-title", "保存截图翻译图片", "-initialfile",
-                 proposed_file_name(local), "-defaultextension", ".png", "-filetypes",
-                 tk::Arg{tk::Arg{"PNG图片", ".png"}, tk::Arg{"JPEG图片", ".jpg"}, tk::Arg{"所有文件", "*"}}});
+  const auto chosen = tk::run_dialog(
+      *_tk, {"tk_getSaveFile", "-parent", _current->win, "-title", "保存截图翻译图片", "-initialfile",
+             proposed_file_name(local), "-defaultextension", ".png", "-filetypes",
+             tk::Arg{tk::Arg{"PNG图片", ".png"}, tk::Arg{"JPEG图片", ".jpg"}, tk::Arg{"所有文件", "*"}}});
+  focus_back_to(*_tk, saved_from.lock());
   if (!chosen.ok || chosen.value.empty()) return;
   std::string error;
   if (platform::write_image_by_extension(img, chosen.value, &error))
@@ -230,9 +250,7 @@ void ScreenshotTranslator::_on_float_right_click(const std::string& widget, int 
   // it back to the float, so its keys work on.
   _tk->call({"bind", _menu, "<Unmap>", _menu_commands->add([this, weak] {
                auto c = weak.lock();
-               if (!c || !c->exists() || !_tk->eval({"focus"}).value.empty()) return;
-               _tk->eval({"focus", "-force", c->win});
-               _p.window_system.take_focus(c->native());
+               if (c && c->exists() && _tk->eval({"focus"}).value.empty()) c->take_focus();
              })});
   _tk->eval({"tk_popup", _menu, screen_x, screen_y});
   _watch_covers();
