@@ -174,7 +174,7 @@ TEST_F(FloatWindowTest, OverlaysDrawInTheirBoxesAndTheDisplayCycles) {
   // Zoomed, the boxes and font sizes scale; font sizes never fall below 4.
   f_->display.zoom_level = 2.0;
   shot_->_render_float_canvas();
-  EXPECT_EQ(tk({f_->canvas, "coords", "ocr_bg"}), "300.0 120.0 400.0 180.0");
+  EXPECT_EQ(tk({f_->canvas, "coords", "ocr_bg"}), "299.0 119.0 400.0 181.0") << "a pixel beyond the text's edges";
   EXPECT_EQ(tk({"font", "actual", tk({f_->canvas, "itemcget", "ocr_text", "-font"}), "-size"}), "18");
 }
 
