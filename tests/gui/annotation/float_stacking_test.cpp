@@ -34,6 +34,16 @@ class FloatStacking : public FloatToolbar {
     for (const std::string& path : top_first) out += path + " ";
     return out;
   }
+  // A managed toplevel kept above others, as the program's main window is.
+  std::string managed_above(const std::string& name, Rect r) {
+    const std::string path = "." + name;
+    tk_->call({"toplevel", path, "-background", "#C0C0C0", "-width", r.width, "-height", r.height});
+    tk_->call({"wm", "attributes", path, "-topmost", 1});
+    tk_->call({"wm", "geometry", path, tk::geometry(r.width, r.height, r.left, r.top)});
+    pump_until([&] { return tk({"winfo", "ismapped", path}) == "1"; });
+    pump(200);
+    return path;
+  }
   void close_everything() {
     for (const auto& popup : shot_->popups()) tk({"destroy", popup->window()});
     while (!shot_->float_contexts().empty()) {
@@ -46,6 +56,9 @@ class FloatStacking : public FloatToolbar {
 
 // Each row opens its windows on a screen of no others and names ours in the order they must end in, top first.
 TEST_F(FloatStacking, WindowsSettleInTheirOrder) {
+  // The program's main window is always there, managed and kept above others: the manager maps a popup just
+  // above it, which is under every float.
+  const std::string main = managed_above("main", {700, 500, 300, 200});
   const struct {
     const char* situation;
     std::function<std::vector<std::string>()> open;
@@ -53,14 +66,14 @@ TEST_F(FloatStacking, WindowsSettleInTheirOrder) {
       {"a recognition popup opened over its float",
        [&]() -> std::vector<std::string> {
          FloatContext& a = open({100, 100, 600, 300});
-         return {recognize(a), toolbar(), a.win};
+         return {recognize(a), toolbar(), a.win, main};
        }},
       {"a float opened while a popup is open",
        [&]() -> std::vector<std::string> {
          FloatContext& a = open({100, 100, 600, 300});
          const std::string popup = recognize(a);
          FloatContext& b = open({300, 350, 500, 200});
-         return {toolbar(), b.win, popup, a.win};
+         return {toolbar(), b.win, popup, a.win, main};
        }},
   };
   for (const auto& row : rows) {
