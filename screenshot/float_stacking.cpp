@@ -69,9 +69,11 @@ void ScreenshotTranslator::_keep_covers_above() {
   std::vector<Cover> covers;
   for (const ShownCover& c : _shown_covers()) {
     const unsigned long id = ws.screen_toplevel({display, _tk->x_window(c.path)});
-    const auto over = c.over ? float_ids.find(c.over.get()) : float_ids.end();
-    if (id && !c.over) covers.push_back({id, {}});
-    if (id && over != float_ids.end()) covers.push_back({id, {over->second}});
+    if (!id) continue;
+    if (!c.over)
+      covers.push_back({id, {}});
+    else if (const auto over = float_ids.find(c.over.get()); over != float_ids.end())
+      covers.push_back({id, {over->second}});
   }
   if (covers.empty()) {
     if (_floats_sunk)

@@ -1,7 +1,6 @@
 #include "screenshot/screenshot_translator.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
