@@ -50,7 +50,8 @@ void ScreenshotTranslator::_watch_covers() {
 
 // A window manager maps a window it manages some time after Tk asks: the floats are put in order once it shows.
 void ScreenshotTranslator::_watch_covers_when_mapped(const std::string& path) {
-  _tk->eval({"bind", path, "<Map>", _stacking_commands.add([this] { _watch_covers(); })});
+  if (_on_cover_mapped.empty()) _on_cover_mapped = _stacking_commands.add([this] { _watch_covers(); });
+  _tk->eval({"bind", path, "<Map>", _on_cover_mapped});
   _watch_covers();
 }
 

@@ -140,6 +140,7 @@ class ScreenshotTranslator {
   std::shared_ptr<tk::Interp> _tk;
   tk::TimerSet _timers;
   tk::CommandSet _stacking_commands{*_tk};
+  std::string _on_cover_mapped;  // one command for every cover's <Map>
   std::shared_ptr<Work> _work = std::make_shared<Work>();
   std::shared_ptr<int> _alive = std::make_shared<int>(0);  // posted results check it before they land
   std::unique_ptr<platform::Clipboard> _clipboard = platform::make_clipboard();
