@@ -1,11 +1,20 @@
 #include "app/float_annotation_adapter.h"
 
+#include <cstdlib>
+
 namespace qv {
 
 FloatAnnotations* ToolbarAdapter::owner() const {
   auto it = owners_.find(state_.shared_toolbar_engine());
   if (it == owners_.end()) return nullptr;
   return it->second;
+}
+
+std::optional<Rect> ToolbarAdapter::screen_rect() const {
+  const std::string& win = state_.shared_toolbar_win();
+  if (win.empty() || tk_->eval({"winfo", "ismapped", win}).value != "1") return std::nullopt;
+  auto number = [&](const char* what) { return std::atoi(tk_->eval({"winfo", what, win}).value.c_str()); };
+  return Rect{number("rootx"), number("rooty"), number("width"), number("height")};
 }
 
 void ToolbarAdapter::_switch_shared_engine(FloatAnnotations& engine) {

@@ -15,7 +15,7 @@ class FloatEngine;
 
 class ToolbarAdapter : public AnnotationToolbar {
  public:
-  ToolbarAdapter(std::shared_ptr<tk::Interp> tk, platform::WindowSystem& ws) : state_(std::move(tk), ws) {}
+  ToolbarAdapter(std::shared_ptr<tk::Interp> tk, platform::WindowSystem& ws) : tk_(tk), state_(std::move(tk), ws) {}
 
   FloatAnnotations* owner() const override;
   bool window_exists() const override { return const_cast<SharedToolbarState&>(state_).toolbar_exists(); }
@@ -24,15 +24,14 @@ class ToolbarAdapter : public AnnotationToolbar {
   void withdraw() override { state_.withdraw(); }
   void reshow() override { state_.reshow(); }
   void set_penetrate_look(bool on) override { state_.set_penetrate_look(on); }
-  bool contains_screen_point(int x, int y) const override {
-    return const_cast<SharedToolbarState&>(state_).contains_screen_point(x, y);
-  }
+  std::optional<Rect> screen_rect() const override;
 
   SharedToolbarState& state() { return state_; }
   void add(AnnotationEngine* engine, FloatEngine* owner) { owners_[engine] = owner; }
   void remove(AnnotationEngine* engine) { owners_.erase(engine); }
 
  private:
+  std::shared_ptr<tk::Interp> tk_;
   SharedToolbarState state_;
   std::map<AnnotationEngine*, FloatEngine*> owners_;
 };

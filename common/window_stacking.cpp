@@ -20,14 +20,24 @@ std::optional<size_t> lowest_cover(const std::vector<unsigned long>& order, cons
 }  // namespace
 
 std::vector<Restack> sink_below_covers(const std::vector<unsigned long>& order,
-                                       const std::vector<unsigned long>& pinned,
-                                       const std::vector<unsigned long>& covers) {
+                                       const std::vector<unsigned long>& pinned, const std::vector<Cover>& covers) {
+  std::vector<unsigned long> now = order;  // the order as the moves so far leave it
+  auto index = [&](unsigned long w) { return static_cast<size_t>(std::find(now.begin(), now.end(), w) - now.begin()); };
   std::vector<Restack> moves;
-  const auto cover = lowest_cover(order, covers, 0);
-  if (!cover) return moves;
-  // Bottom first: each one lands directly below the cover, on top of the ones moved before it.
-  for (size_t i = *cover + 1; i < order.size(); ++i)
-    if (contains(pinned, order[i])) moves.push_back({order[i], order[*cover], false});
+  // Bottom first: each one lands directly below its cover, on top of the ones moved there before it.
+  for (unsigned long w : order) {
+    if (!contains(pinned, w)) continue;
+    std::optional<size_t> lowest;
+    for (const Cover& c : covers)
+      if (const size_t i = index(c.window); i < now.size() && (c.over.empty() || contains(c.over, w)))
+        lowest = std::min(i, lowest.value_or(i));
+    const size_t at = index(w);
+    if (!lowest || at < *lowest) continue;
+    const unsigned long sibling = now[*lowest];
+    now.erase(now.begin() + static_cast<long>(at));
+    now.insert(now.begin() + static_cast<long>(index(sibling)), w);
+    moves.push_back({w, sibling, false});
+  }
   return moves;
 }
 

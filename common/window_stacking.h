@@ -14,10 +14,16 @@ struct Restack {
   bool operator==(const Restack&) const = default;
 };
 
-// Pinned windows lying above a cover go directly below the lowest cover, keeping their own order.
+// A cover lies over every pinned window, or only over those it names (a popup over the float it came from).
+struct Cover {
+  unsigned long window = 0;
+  std::vector<unsigned long> over;  // empty: every pinned window
+};
+
+// Each pinned window lying above a cover over it goes directly below the lowest such cover; pinned windows that
+// sink below the same cover keep their own order.
 std::vector<Restack> sink_below_covers(const std::vector<unsigned long>& order,
-                                       const std::vector<unsigned long>& pinned,
-                                       const std::vector<unsigned long>& covers);
+                                       const std::vector<unsigned long>& pinned, const std::vector<Cover>& covers);
 
 // The one move that keeps `window` on top without passing a cover: below a cover it lies above, else up to just
 // under the lowest cover above it, else to the top. None when it is where it belongs, so a loop that asks every few

@@ -17,6 +17,11 @@ struct NativeWindow {
   unsigned long window = 0;
 };
 
+// How far a frame reaches out beyond the window it holds, on each side.
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+
 // One top-level window of the desktop.
 struct WindowInfo {
   unsigned long id = 0;      // the top-level client window; for a Tk toplevel this is toplevel_id()
@@ -65,6 +70,11 @@ class WindowSystem {
   // Gives the window the keyboard focus (Tk never moves the X focus to an override-redirect window itself);
   // failures are ignored.
   virtual void take_focus(NativeWindow w) = 0;
+  // The keyboard focus lies in a window of another connection: another application has it. False while no
+  // window or the root has it, and while one of the connection's own windows does.
+  virtual bool focus_in_other_client(void* display) = 0;
+  // The window manager's frame around the toplevel (_NET_FRAME_EXTENTS); all 0 without a frame.
+  virtual FrameExtents frame_extents(NativeWindow w) = 0;
   // A Ctrl key is held down now.
   virtual bool ctrl_down(void* display) = 0;
   // The window the pointer would meet at the screen point (input shapes count, so click-through windows are

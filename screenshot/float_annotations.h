@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "common/geometry.h"
+
 namespace qv {
 
 // One float's annotation engine. UI thread only; canvas points are canvas pixels of the float.
@@ -62,7 +64,8 @@ class AnnotationToolbar {
   virtual void reshow() = 0;
   // The click-through button's look: orange while the current float lets clicks through.
   virtual void set_penetrate_look(bool click_through) = 0;
-  virtual bool contains_screen_point(int x, int y) const = 0;
+  // Where the toolbar is on the screen while it is shown.
+  virtual std::optional<Rect> screen_rect() const = 0;
 };
 
 // What an engine gets of its float when it is made.

@@ -1,6 +1,7 @@
 #include "screenshot/float_display.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "hover/int_math.h"
 
@@ -67,9 +68,13 @@ int zoomed(int length, double zoom) { return static_cast<int>(length * zoom); }
 
 int zoomed_font(int font_size, double zoom) { return std::max(4, static_cast<int>(font_size * zoom)); }
 
+// Edges rounded outwards and, at a zoom, one pixel more: the resampling filter spreads the source text's edge
+// pixels onto their neighbours, and a box cut to the text's own edges lets descenders show past it.
 CanvasBox translation_box(const OverlayText& t, double zoom) {
-  const int l = zoomed(t.left, zoom), top = zoomed(t.top, zoom);
-  return {l, top, l + zoomed(t.width, zoom), top + zoomed(t.height, zoom)};
+  const int spread = zoom == 1.0 ? 0 : 1;
+  auto down = [&](int v) { return static_cast<int>(std::floor(v * zoom + 1e-9)) - spread; };
+  auto up = [&](int v) { return static_cast<int>(std::ceil(v * zoom - 1e-9)) + spread; };
+  return {down(t.left), down(t.top), up(t.left + t.width), up(t.top + t.height)};
 }
 
 std::optional<CanvasBox> recognition_box(const OverlayText& t, double zoom, int drawn_w, int drawn_h) {

@@ -65,7 +65,7 @@ CanvasBox drawn_part(int nw, int nh, int at_x, int at_y, int screen_w, int scree
 int zoomed(int length, double zoom);
 // Font size in points at a zoom, never below 4.
 int zoomed_font(int font_size, double zoom);
-// A translation box at the zoom, unclipped.
+// A translation box at the zoom, unclipped: it covers every canvas pixel the source text shows on.
 CanvasBox translation_box(const OverlayText& t, double zoom);
 // A recognition box at the zoom clipped to the drawn image; none when nothing of it is left.
 std::optional<CanvasBox> recognition_box(const OverlayText& t, double zoom, int drawn_w, int drawn_h);

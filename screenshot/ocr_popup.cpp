@@ -1,6 +1,5 @@
 #include "screenshot/ocr_popup.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -38,15 +37,6 @@ const char* kZh2En = "中译英";
 
 }  // namespace
 
-// "WxH+X+Y" as `wm geometry` reports it (X and Y may be negative: "+-8"); none when it does not parse.
-std::optional<Rect> parse_geometry(const std::string& g) {
-  int w = 0, h = 0, x = 0, y = 0;
-  char sx = 0, sy = 0;
-  if (std::sscanf(g.c_str(), "%dx%d%c%d%c%d", &w, &h, &sx, &x, &sy, &y) != 6 || sx != '+' || sy != '+')
-    return std::nullopt;
-  return Rect{x, y, w, h};
-}
-
 OcrPopup::OcrPopup(std::shared_ptr<tk::Interp> tk, const LineTranslator& translator, platform::WindowSystem& ws)
     : _tk(std::move(tk)), _translator(translator), _ws(ws), _commands(*_tk) {}
 
@@ -57,12 +47,12 @@ OcrPopup::~OcrPopup() {
 bool OcrPopup::exists() const { return !_win.empty() && _tk->eval({"winfo", "exists", _win}).value == "1"; }
 
 void OcrPopup::_show_ocr_popup(const std::vector<std::string>& lines, bool is_chinese,
-                               std::function<void()> on_closed) {
+                               std::function<void()> on_closed, std::optional<Rect> from) {
   _win = ".qv_ocr_popup" + std::to_string(next_popup_number());
   _tk->call({"toplevel", _win, "-background", "#2D2D2D"});
   _tk->call({"wm", "title", _win, "识别结果"});
   _tk->call({"wm", "attributes", _win, "-topmost", 1});
-  _tk->call({"wm", "geometry", _win, "600x400"});
+  _tk->call({"wm", "geometry", _win, _opening_geometry(600, 400, from)});
 
   const std::string header = _win + ".hdr";
   _tk->call({"frame", header, "-background", "#333333"});
@@ -152,17 +142,27 @@ void OcrPopup::_expand_right() {
   _tk->call({"wm", "geometry", _win, _widened_geometry(1200, 400)});
 }
 
-// A size alone lets the window manager place the window anew, often under the pointer somewhere else: the popup
-// asks for its position too, keeping its left edge unless the wider window would leave the monitor.
-std::string OcrPopup::_widened_geometry(int w, int h) {
-  const auto now = parse_geometry(_tk->call({"wm", "geometry", _win}));
-  if (!now) return std::to_string(w) + "x" + std::to_string(h);
-  // The frame around the client area: `wm geometry` places the frame's corner, `winfo` the client's.
-  const int left = std::max(0, std::atoi(_tk->call({"winfo", "rootx", _win}).c_str()) - now->left);
-  const int top = std::max(0, std::atoi(_tk->call({"winfo", "rooty", _win}).c_str()) - now->top);
-  const Rect frame{now->left, now->top, w + 2 * left, h + top + left};
+// On one monitor the window manager places the popup; on several it might pick another monitor than the float's,
+// so the popup asks for the middle of the float's.
+std::string OcrPopup::_opening_geometry(int w, int h, const std::optional<Rect>& from) {
   const auto monitors = platform::monitors(_tk->x_display());
-  const Rect at = monitors.empty() ? frame : keep_inside(frame, platform::monitor_for(monitors, frame).usable());
+  if (!from || monitors.size() < 2) return std::to_string(w) + "x" + std::to_string(h);
+  const Rect work = platform::monitor_for(monitors, *from).usable();
+  return tk::geometry(w, h, work.left + (work.width - w) / 2, work.top + (work.height - h) / 2);
+}
+
+// A size alone lets the window manager place the window anew, often under the pointer somewhere else: the popup
+// asks for its position too, keeping its top-left corner unless the wider window would leave its monitor. Where the
+// manager placed it is known from the window itself (`wm geometry` reads "+0+0" then) and the manager's frame.
+std::string OcrPopup::_widened_geometry(int w, int h) {
+  auto number = [&](const char* what) { return std::atoi(_tk->call({"winfo", what, _win}).c_str()); };
+  const platform::FrameExtents e = _ws.frame_extents({_tk->x_display(), _tk->x_window(_win)});
+  const int frame_w = e.left + e.right, frame_h = e.top + e.bottom;
+  const Rect now{number("rootx") - e.left, number("rooty") - e.top, number("width") + frame_w,
+                 number("height") + frame_h};
+  const Rect wide{now.left, now.top, w + frame_w, h + frame_h};
+  const auto monitors = platform::monitors(_tk->x_display());
+  const Rect at = monitors.empty() ? wide : keep_inside(wide, platform::monitor_for(monitors, now).usable());
   return tk::geometry(w, h, at.left, at.top);
 }
 

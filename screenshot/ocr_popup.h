@@ -3,9 +3,11 @@
 // corrected) text from English to Chinese or back in a second column. Independent of its float. UI thread.
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/geometry.h"
 #include "platform/window_system.h"
 #include "tk/interp.h"
 #include "translation/line_translator.h"
@@ -20,8 +22,10 @@ class OcrPopup : public std::enable_shared_from_this<OcrPopup> {
   OcrPopup(const OcrPopup&) = delete;
   OcrPopup& operator=(const OcrPopup&) = delete;
 
-  // Builds the window; `on_closed` runs when the user closes it.
-  void _show_ocr_popup(const std::vector<std::string>& lines, bool is_chinese, std::function<void()> on_closed);
+  // Builds the window, on the monitor of the float's screen rectangle `from` when known; `on_closed` runs when the
+  // user closes it.
+  void _show_ocr_popup(const std::vector<std::string>& lines, bool is_chinese, std::function<void()> on_closed,
+                       std::optional<Rect> from = std::nullopt);
   bool exists() const;
   void _do_translate_en2zh() { _translate(true); }
   void _do_translate_zh2en() { _translate(false); }
@@ -39,6 +43,7 @@ class OcrPopup : public std::enable_shared_from_this<OcrPopup> {
   void _make_caption(const std::string& path, const char* text, int column);
   void _make_text_box(const std::string& path, const char* fg, int column, const tk::Arg& padx);
   void _translate(bool en2zh);
+  std::string _opening_geometry(int w, int h, const std::optional<Rect>& from);
   std::string _widened_geometry(int w, int h);
   void _start_worker(const std::vector<std::string>& lines, bool en2zh);  // throws when no thread can start
   void _show_result(bool en2zh, const std::vector<std::string>& results);

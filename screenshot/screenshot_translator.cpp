@@ -1,12 +1,9 @@
 #include "screenshot/screenshot_translator.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <sstream>
 #include <thread>
 
-#include "common/window_stacking.h"
 #include "recognition/console.h"
 #include "screenshot/float_texts.h"
 #include "screenshot/photo_image.h"
@@ -53,65 +50,6 @@ ScreenshotTranslator::~ScreenshotTranslator() {
 void ScreenshotTranslator::start(bool range_mark) {
   _selection.start(range_mark);
   _watch_covers();
-}
-
-// --- Stacking: the floats' dialogs, menus and popups stay above them -------------------------------------------
-
-std::vector<std::string> ScreenshotTranslator::cover_windows() const {
-  std::vector<std::string> covers;
-  auto add_if_shown = [&](const std::string& w) {
-    if (!w.empty() && _tk->eval({"winfo", "ismapped", w}).value == "1") covers.push_back(w);
-  };
-  add_if_shown(_selection.sel_win);
-  add_if_shown(_menu);
-  add_if_shown(_dialog);
-  for (const auto& popup : _popups) add_if_shown(popup->window());
-  // A float's own toplevels (its hints, the save dialog) belong above it.
-  for (const auto& ctx : _float_contexts) {
-    std::istringstream children(_tk->eval({"winfo", "children", ctx->win}).value);
-    for (std::string child; children >> child;)
-      if (_tk->eval({"winfo", "toplevel", child}).value == child) add_if_shown(child);
-  }
-  return covers;
-}
-
-void ScreenshotTranslator::_watch_covers() {
-  if (_cover_watch) return;
-  _cover_watch = _timers.after(0, [this] {
-    _cover_watch = 0;
-    _keep_covers_above();
-  });
-}
-
-// A window manager stacks the dialogs it manages under the override-redirect floats: while a cover is open the
-// floats go below it, and once the last one closes they come back on top in their order.
-void ScreenshotTranslator::_keep_covers_above() {
-  platform::WindowSystem& ws = _p.window_system;
-  void* display = _tk->x_display();
-  std::map<unsigned long, platform::NativeWindow> floats;
-  for (const auto& ctx : _float_contexts)
-    if (const unsigned long id = ctx->exists() ? ws.screen_toplevel(ctx->native()) : 0) floats[id] = ctx->native();
-  std::vector<unsigned long> pinned;
-  for (const auto& entry : floats) pinned.push_back(entry.first);
-  const std::vector<std::string> paths = cover_windows();
-  if (paths.empty()) {
-    if (_floats_sunk)
-      for (unsigned long id : ws.stack_order(display))
-        if (floats.count(id)) ws.raise_window(floats[id]);
-    _floats_sunk = false;
-    return;
-  }
-  std::vector<unsigned long> covers;
-  for (const std::string& path : paths)
-    if (const unsigned long id = ws.screen_toplevel({display, _tk->x_window(path)})) covers.push_back(id);
-  for (const Restack& move : sink_below_covers(ws.stack_order(display), pinned, covers)) {
-    ws.restack(floats[move.window], move.sibling, false);
-    _floats_sunk = true;
-  }
-  _cover_watch = _timers.after(20, [this] {
-    _cover_watch = 0;
-    _keep_covers_above();
-  });
 }
 
 void ScreenshotTranslator::_post(std::function<void()> fn) {
@@ -259,10 +197,10 @@ void ScreenshotTranslator::_bind_float(FloatContext& ctx) {
   for (const char* k : {"<Alt-d>", "<Alt-D>"}) bind_key(k, [this] { _do_recognize_action(); });
   for (const char* k : {"<Alt-x>", "<Alt-X>"}) bind_key(k, [this] { _toggle_penetrate_mode(); });
   const std::string focus_out = commands.add([this, win](const std::vector<std::string>& a) {
-    if (a.size() == 2 && a[0] == win) _on_float_focus_out(a[1]);
+    if (a.size() == 1 && a[0] == win) _on_float_focus_out();
     return std::string();
   });
-  _tk->call({"bind", win, "<FocusOut>", tk::Arg{focus_out, "%W", "%d"}});
+  _tk->call({"bind", win, "<FocusOut>", tk::Arg{focus_out, "%W"}});
 }
 
 void ScreenshotTranslator::_rebind_annotation_tool_hotkeys() {
@@ -382,13 +320,10 @@ void ScreenshotTranslator::_close_specific_float(const std::string& win, const s
   if (_float_contexts.empty() && toolbar && toolbar->window_exists()) toolbar->_hide_toolbar();
 }
 
-// Only a focus that went to another application ends annotation mode. Posting a menu, for one, moves the focus
-// out towards the root and back, and Tk's focus reads "" for a moment: judge by the detail, then by where the focus
-// is once it has settled.
-void ScreenshotTranslator::_on_float_focus_out(const std::string& detail) {
-  if (detail == "NotifyInferior" || detail == "NotifyAncestor" || detail == "NotifyVirtual" ||
-      detail == "NotifyPointer")
-    return;
+// Only a focus that went to another application ends annotation mode. The float's <FocusOut> comes with any
+// detail (posting its menu moves the focus out and back, another client taking it reads "NotifyAncestor"): judge by
+// where the X focus is once it has settled.
+void ScreenshotTranslator::_on_float_focus_out() {
   _timers.cancel(_focus_check);
   _focus_check = _timers.after(50, [this] {
     _focus_check = 0;
@@ -399,14 +334,8 @@ void ScreenshotTranslator::_on_float_focus_out(const std::string& detail) {
 void ScreenshotTranslator::_check_focus_loss() {
   auto& toolbar = _p.annotations.toolbar;
   if (!toolbar) return;
-  if (!_tk->eval({"focus"}).value.empty()) return;
-  if (toolbar->window_exists()) {
-    const auto pointer = _tk->eval({"winfo", "pointerxy", "."});
-    int px = 0, py = 0;
-    if (pointer.ok && std::sscanf(pointer.value.c_str(), "%d %d", &px, &py) == 2 &&
-        toolbar->contains_screen_point(px, py))
-      return;
-  }
+  if (!_menu.empty() && _tk->eval({"winfo", "ismapped", _menu}).value == "1") return;
+  if (!_p.window_system.focus_in_other_client(_tk->x_display())) return;
   if (FloatAnnotations* owner = toolbar->owner(); owner && owner->active()) owner->deactivate(false);
 }
 
@@ -616,7 +545,7 @@ void ScreenshotTranslator::_do_recognize_action() {
     _start_recognize_worker(target, image, ppi);
   } catch (const std::exception& e) {
     print_line(std::string("[识别] OCR错误: ") + e.what());
-    _show_ocr_popup({std::string("识别错误: ") + e.what()}, false);
+    _show_ocr_popup({std::string("识别错误: ") + e.what()}, false, target);
   }
 }
 
@@ -632,14 +561,14 @@ void ScreenshotTranslator::_start_recognize_worker(std::weak_ptr<FloatContext> t
     try {
       const std::vector<OcrLine> items = work->standalone_ocr._ocr_recognize_standalone(image);
       const PopupText popup = popup_text(items);
-      post([this, popup] { _show_ocr_popup(popup.lines, popup.is_chinese); });
+      post([this, popup, target] { _show_ocr_popup(popup.lines, popup.is_chinese, target); });
       if (items.empty()) return;
       std::vector<OverlayText> overlay = recognition_overlay(items, cjk_font_measure(), ppi);
       post([this, target, overlay] { _apply_recognition(target, overlay); });
     } catch (const std::exception& e) {
       print_line(std::string("[识别] OCR错误: ") + e.what());
       const std::string message = std::string("识别错误: ") + e.what();
-      post([this, message] { _show_ocr_popup({message}, false); });
+      post([this, message, target] { _show_ocr_popup({message}, false, target); });
     }
   }).detach();
 }
@@ -653,15 +582,26 @@ void ScreenshotTranslator::_apply_recognition(std::weak_ptr<FloatContext> weak, 
   _render_float_canvas();
 }
 
-void ScreenshotTranslator::_show_ocr_popup(const std::vector<std::string>& lines, bool is_chinese) {
+void ScreenshotTranslator::_show_ocr_popup(const std::vector<std::string>& lines, bool is_chinese,
+                                           std::weak_ptr<FloatContext> from) {
   auto popup = std::make_shared<OcrPopup>(_tk, _p.translator, _p.window_system);
   _popups.push_back(popup);
   std::weak_ptr<OcrPopup> weak = popup;
+  std::optional<Rect> float_rect;
+  if (auto ctx = from.lock(); ctx && ctx->exists())
+    float_rect = Rect{ctx->offset.x, ctx->offset.y, to_int(_tk->eval({"winfo", "width", ctx->win}).value),
+                      to_int(_tk->eval({"winfo", "height", ctx->win}).value)};
   popup->_show_ocr_popup(lines, is_chinese, [this, weak] {
     // Dropped after the Destroy event's handler has returned: the handler belongs to the popup.
-    _post([this, weak] { std::erase_if(_popups, [&](const auto& p) { return p == weak.lock(); }); });
-  });
-  _watch_covers();
+    _post([this, weak] {
+      std::erase_if(_popups, [&](const auto& p) { return p == weak.lock(); });
+      std::erase_if(_popup_floats, [&](const auto& entry) {
+        return std::none_of(_popups.begin(), _popups.end(), [&](const auto& p) { return p->window() == entry.first; });
+      });
+    });
+  }, float_rect);
+  _popup_floats[popup->window()] = std::move(from);
+  _watch_covers_when_mapped(popup->window());
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,17 +87,22 @@ class ScreenshotTranslator {
   void _on_float_ctrl_c();
   void _on_float_double_click(const std::string& widget, int x, int y);
   void _on_float_right_click(const std::string& widget, int x, int y, int screen_x, int screen_y);
-  // The float window's <FocusOut>, with Tk's %d.
-  void _on_float_focus_out(const std::string& detail);
+  // The float window's <FocusOut>.
+  void _on_float_focus_out();
 
   const std::vector<std::shared_ptr<OcrPopup>>& popups() const { return _popups; }
-  // The open dialogs, menus and popups of the floats and the selection overlay: windows that must lie above every
-  // float and the annotation toolbar.
+  // The open dialogs, menus and popups of the floats and the selection overlay that must lie above the annotation
+  // toolbar: those over every float, and the popups of the float it serves.
   std::vector<std::string> cover_windows() const;
   const std::string& context_menu() const { return _menu; }
   const std::string& delete_dialog() const { return _dialog; }
 
  private:
+  // A cover on the screen and the one float it lies over (null: every float).
+  struct ShownCover {
+    std::string path;
+    std::shared_ptr<FloatContext> over;
+  };
   struct Work {
     std::atomic<bool> translating{false};
     StandaloneOcr standalone_ocr;
@@ -120,17 +126,21 @@ class ScreenshotTranslator {
   void _start_recognize_worker(std::weak_ptr<FloatContext> target, const Image& image, double ppi);
   void _overlay_text(std::weak_ptr<FloatContext> weak, unsigned run, OverlayText result);
   void _apply_recognition(std::weak_ptr<FloatContext> weak, std::vector<OverlayText> overlay);
-  void _show_ocr_popup(const std::vector<std::string>& lines, bool is_chinese);
+  void _show_ocr_popup(const std::vector<std::string>& lines, bool is_chinese, std::weak_ptr<FloatContext> from);
   std::optional<std::string> _overlay_text_at(const std::string& canvas, int x, int y, std::string* item);
   void _post(std::function<void()> fn);
   void _position_owner_toolbar_soon(int delay_ms);
   void _check_focus_loss();
+  std::vector<ShownCover> _shown_covers() const;
   void _watch_covers();
+  void _watch_covers_when_mapped(const std::string& path);
   void _keep_covers_above();
 
   ScreenshotParts _p;
   std::shared_ptr<tk::Interp> _tk;
   tk::TimerSet _timers;
+  tk::CommandSet _stacking_commands{*_tk};
+  std::string _on_cover_mapped;  // one command for every cover's <Map>
   std::shared_ptr<Work> _work = std::make_shared<Work>();
   std::shared_ptr<int> _alive = std::make_shared<int>(0);  // posted results check it before they land
   std::unique_ptr<platform::Clipboard> _clipboard = platform::make_clipboard();
@@ -144,6 +154,7 @@ class ScreenshotTranslator {
   FloatAnnotations* _active_press_engine = nullptr;
   std::string _selected_trans_item, _selected_trans_bg, _selection_canvas;
   std::vector<std::shared_ptr<OcrPopup>> _popups;
+  std::map<std::string, std::weak_ptr<FloatContext>> _popup_floats;  // by popup window
   std::string _menu, _dialog;
   std::unique_ptr<tk::CommandSet> _menu_commands, _dialog_commands;
   int _hint_count = 0;

@@ -91,7 +91,7 @@ Rect ScreenshotTranslator::_work_area_of(const Rect& box) const {
   return platform::monitor_for(monitors, box).usable();
 }
 
-// A short-lived label centred above the current float, 4 px clear of its top edge.
+// A short-lived label near the current float, clear of its toolbar.
 void ScreenshotTranslator::_show_hint(const std::string& text, int font_size, int padx, int pady, int lifetime_ms) {
   if (!_current || !_current->exists()) return;
   const std::string hint = _current->win + ".hint" + std::to_string(++_hint_count);
@@ -103,13 +103,15 @@ void ScreenshotTranslator::_show_hint(const std::string& text, int font_size, in
              tk::Arg{"Microsoft YaHei", font_size}, "-padx", padx, "-pady", pady});
   _tk->eval({"pack", hint + ".l"});
   _tk->eval({"update", "idletasks"});
-  _watch_covers();
+  _watch_covers_when_mapped(hint);
   auto num = [&](const char* what, const std::string& path) {
     return std::atoi(_tk->eval({"winfo", what, path}).value.c_str());
   };
   const Rect float_rect{_current->offset.x, _current->offset.y, num("width", _current->win),
                         num("height", _current->win)};
-  const Rect at = hint_rect(float_rect, num("reqwidth", hint), num("reqheight", hint), _work_area_of(float_rect));
+  const auto& toolbar = _p.annotations.toolbar;
+  const Rect at = hint_rect(float_rect, num("reqwidth", hint), num("reqheight", hint), _work_area_of(float_rect),
+                            toolbar ? toolbar->screen_rect() : std::nullopt);
   _tk->eval({"wm", "geometry", hint, "+" + std::to_string(at.left) + "+" + std::to_string(at.top)});
   _timers.after(lifetime_ms, [this, hint] { _tk->eval({"destroy", hint}); });
 }

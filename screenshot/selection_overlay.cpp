@@ -1,5 +1,6 @@
 #include "screenshot/selection_overlay.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "platform/screen_grabber.h"
@@ -84,8 +85,14 @@ void SelectionOverlay::_open_window() {
     _tk->call({sel_canvas, "create", "image", 0, 0, "-anchor", "nw", "-image", kBright, "-tags", "bright_bg"});
   if (put_rgb_photo(*_tk, kDim, dim_image(screenshot)))
     _tk->call({sel_canvas, "create", "image", 0, 0, "-anchor", "nw", "-image", kDim, "-tags", "dim_overlay"});
-  _tk->call({sel_canvas, "create", "text", screen_w / 2, 30, "-text", selection_hint(_range_mark_mode), "-fill",
-             "white", "-font", tk::Arg{"Microsoft YaHei", 14}});
+  // Centred on the monitor the pointer is on: across the seam of two it could be read on neither.
+  Rect on{_origin.x, _origin.y, screen_w, screen_h};
+  int px = 0, py = 0;
+  if (!_monitors.empty() && std::sscanf(_tk->call({"winfo", "pointerxy", "."}).c_str(), "%d %d", &px, &py) == 2)
+    on = platform::monitor_for(_monitors, {px, py, 1, 1}).rect;
+  _tk->call({sel_canvas, "create", "text", on.left - _origin.x + on.width / 2, on.top - _origin.y + 30, "-text",
+             selection_hint(_range_mark_mode), "-fill", "white", "-font", tk::Arg{"Microsoft YaHei", 14}, "-tags",
+             "hint"});
 
   auto point_handler = [this](void (SelectionOverlay::*fn)(int, int)) {
     return _commands.add([this, fn](const std::vector<std::string>& a) {

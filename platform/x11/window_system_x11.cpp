@@ -588,3 +588,29 @@ bool WindowSystemX11::owns_window_at(void* display_ptr, int x, int y) {
 }
 
 }  // namespace qv::platform
+
+namespace qv::platform {
+
+bool WindowSystemX11::focus_in_other_client(void* display_ptr) {
+  Display* display = as_display(display_ptr);
+  if (!display) return false;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(display)) return false;
+  return !created_by(display, focus);
+}
+
+FrameExtents WindowSystemX11::frame_extents(NativeWindow w) {
+  Display* display = as_display(w.display);
+  const Window top = display ? wrapper_of(display, w.window) : 0;
+  if (!top) return {};
+  ErrorTrap trap(display);
+  auto values = long_property(display, top, atom(display, "_NET_FRAME_EXTENTS"), XA_CARDINAL);
+  if (trap.sync() || values.size() < 4) return {};
+  // Bounded: a frame wider than any screen is not one.
+  auto side = [&](int i) { return static_cast<int>(std::min(values[i], 10000UL)); };
+  return {side(0), side(1), side(2), side(3)};
+}
+
+}  // namespace qv::platform

@@ -25,6 +25,8 @@ class WindowSystemX11 final : public WindowSystem {
   std::vector<WindowInfo> window_list(void* display) override;
   unsigned long toplevel_id(NativeWindow w) override;
   void take_focus(NativeWindow w) override;
+  bool focus_in_other_client(void* display) override;
+  FrameExtents frame_extents(NativeWindow w) override;
   bool ctrl_down(void* display) override;
   bool owns_window_at(void* display, int x, int y) override;
   ~WindowSystemX11() override;

@@ -190,6 +190,8 @@ class RecordingWindowSystem : public platform::WindowSystem {
   std::vector<platform::WindowInfo> window_list(void* d) override { return real_.window_list(d); }
   unsigned long toplevel_id(platform::NativeWindow w) override { return real_.toplevel_id(w); }
   void take_focus(platform::NativeWindow w) override { real_.take_focus(w); }
+  bool focus_in_other_client(void* d) override { return real_.focus_in_other_client(d); }
+  platform::FrameExtents frame_extents(platform::NativeWindow w) override { return real_.frame_extents(w); }
   bool ctrl_down(void* d) override { return real_.ctrl_down(d); }
   bool owns_window_at(void* d, int x, int y) override { return real_.owns_window_at(d, x, y); }
   void sync(void* d) override { real_.sync(d); }

@@ -17,7 +17,7 @@ class RecordingToolbar : public AnnotationToolbar {
   void withdraw() override { ++withdrawn; }
   void reshow() override {}
   void set_penetrate_look(bool on) override { orange = on; }
-  bool contains_screen_point(int, int) const override { return false; }
+  std::optional<Rect> screen_rect() const override { return std::nullopt; }
 
   FloatAnnotations* owner_ = nullptr;
   bool exists_ = false;

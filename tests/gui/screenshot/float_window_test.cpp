@@ -174,8 +174,27 @@ TEST_F(FloatWindowTest, OverlaysDrawInTheirBoxesAndTheDisplayCycles) {
   // Zoomed, the boxes and font sizes scale; font sizes never fall below 4.
   f_->display.zoom_level = 2.0;
   shot_->_render_float_canvas();
-  EXPECT_EQ(tk({f_->canvas, "coords", "ocr_bg"}), "300.0 120.0 400.0 180.0");
+  EXPECT_EQ(tk({f_->canvas, "coords", "ocr_bg"}), "299.0 119.0 400.0 181.0") << "a pixel beyond the text's edges";
   EXPECT_EQ(tk({"font", "actual", tk({f_->canvas, "itemcget", "ocr_text", "-font"}), "-size"}), "18");
+}
+
+// Source text edge to edge in its box, whose edges fall between pixels at these zooms: none of its dark pixels may
+// show past the white box drawn over it.
+TEST_F(FloatWindowTest, AtAZoomNoPixelOfTheSourceTextShowsPastItsBox) {
+  const OverlayText line{"保存", 13, 51, 151, 29, 12};
+  cv::Mat region(100, 200, CV_8UC3, cv::Scalar(255, 255, 255));
+  region(cv::Rect(line.left, line.top, line.width, line.height)).setTo(cv::Scalar(0, 0, 0));
+  shot_->_show_and_translate(Image(region), 560, 300);
+  pump(150);
+  FloatContext& g = *shot_->float_contexts().back();
+  g.display.translate_results = {line};
+  for (const double zoom : {1.1, 1.21, 0.9, 1.0}) {
+    g.display.zoom_level = zoom;
+    shot_->_render_float_canvas();
+    pump(100);
+    const auto shown = probe_.grab(560, 300, zoomed(200, zoom), zoomed(100, zoom));
+    EXPECT_EQ(XProbe::count_near(shown, 0x000000, 200), 0) << "at zoom " << zoom;
+  }
 }
 
 TEST_F(FloatWindowTest, EscapeClosesTheFloatItWasPressedOn) {

@@ -1,7 +1,9 @@
-// The recognition popup under a window manager: it keeps its place when it widens, and Ctrl+A selects its text.
+// The recognition popup under a window manager: it opens on its float's monitor, keeps its place when it widens,
+// and Ctrl+A selects its text.
 #include <cstdio>
 
 #include "screenshot_fixture.h"
+#include "tests/gui/panel_tray/virtual_monitors.h"
 
 namespace qv {
 namespace {
@@ -15,35 +17,67 @@ class PopupWmTest : public ScreenshotTest {
     pump(200);
     return popup;
   }
+  // Where the window itself is: `wm geometry` reads "+0+0" for a window the manager placed.
   Point corner(const std::string& win) {
-    int w = 0, h = 0, x = 0, y = 0;
-    std::sscanf(tk({"wm", "geometry", win}).c_str(), "%dx%d+%d+%d", &w, &h, &x, &y);
-    return {x, y};
+    return {tk_int({"winfo", "rootx", win}), tk_int({"winfo", "rooty", win})};
+  }
+  // The manager's frame on the right of the window, as the manager announces it.
+  int frame_right(const std::string& title) {
+    const auto shown = probe_.find_by_name(title);
+    if (shown.empty()) return 0;
+    const std::string out = test::run_capture({"xprop", "-id", std::to_string(shown[0].id), "_NET_FRAME_EXTENTS"});
+    int left = 0, right = 0;
+    const size_t eq = out.find("= ");
+    if (eq != std::string::npos) std::sscanf(out.c_str() + eq + 2, "%d, %d", &left, &right);
+    return right;
   }
 };
 
-TEST_F(PopupWmTest, WideningKeepsTheLeftEdgeUnlessTheMonitorEndsFirst) {
-  struct Case {
-    int x;
-    bool kept;  // else the popup's right edge meets the screen's
-  } cases[] = {{50, true}, {70, true}, {400, false}};
-  for (const Case& c : cases) {
+TEST_F(PopupWmTest, WideningKeepsTheCornerMovingOnlyAsFarAsTheMonitorNeeds) {
+  const struct {
+    const char* what;
+    std::optional<Point> moved_to;
+  } cases[] = {{"where the manager placed it", std::nullopt}, {"near the left edge", Point{50, 120}},
+               {"too far right for the wide size", Point{400, 120}}};
+  for (const auto& c : cases) {
     auto popup = open_popup("Save the document");
-    tk({"wm", "geometry", popup->window(), "+" + std::to_string(c.x) + "+120"});
-    pump(300);
-    ASSERT_EQ(corner(popup->window()).x, c.x);
+    if (c.moved_to) {
+      tk({"wm", "geometry", popup->window(), "+" + std::to_string(c.moved_to->x) + "+" + std::to_string(c.moved_to->y)});
+      pump(300);
+    }
+    const Point before = corner(popup->window());
+    const int room = 1280 - 1200 - frame_right("识别结果");
     tk({popup->en2zh_button(), "invoke"});
     ASSERT_TRUE(pump_until([&] { return !popup->translating(); }, 20000));
     pump(300);
-    EXPECT_EQ(tk({"winfo", "width", popup->window()}), "1200");
-    const int left = corner(popup->window()).x;
-    const int right = std::atoi(tk({"winfo", "rootx", popup->window()}).c_str()) + 1200;
-    if (c.kept)
-      EXPECT_EQ(left, c.x);
-    else
-      EXPECT_TRUE(right <= 1280 && right > 1260) << left << " .. " << right;
-    EXPECT_EQ(corner(popup->window()).y, 120);
+    EXPECT_EQ(tk({"winfo", "width", popup->window()}), "1200") << c.what;
+    EXPECT_EQ(corner(popup->window()), (Point{std::min(before.x, room), before.y}))
+        << c.what << " from " << before.x << "," << before.y;
     tk({"destroy", popup->window()});
+  }
+}
+
+TEST_F(PopupWmTest, ARecognitionPopupOpensOnItsFloatsMonitor) {
+  test::VirtualMonitors monitors({{"LEFT", {0, 0, 640, 800}, true}, {"RIGHT", {640, 0, 640, 800}, false}});
+  make_translator();
+  const struct {
+    const char* what;
+    Point float_at;
+    Rect monitor;
+  } cases[] = {{"a float on the right monitor", {800, 300}, {640, 0, 640, 800}},
+               {"a float on the left monitor", {100, 300}, {0, 0, 640, 800}}};
+  for (const auto& c : cases) {
+    shot_->_show_and_translate(solid(200, 100, {230, 230, 230}), c.float_at.x, c.float_at.y);
+    pump(150);
+    const size_t open_before = shot_->popups().size();
+    shot_->_do_recognize_action();
+    ASSERT_TRUE(pump_until([&] { return shot_->popups().size() > open_before; }, 20000)) << c.what;
+    const std::string win = shot_->popups().back()->window();
+    ASSERT_TRUE(pump_until([&] { return tk({"winfo", "ismapped", win}) == "1"; })) << c.what;
+    pump(200);
+    const Point at = corner(win);
+    EXPECT_TRUE(c.monitor.contains(at) && c.monitor.contains({at.x + 599, at.y + 399}))
+        << c.what << ": the popup at " << at.x << "," << at.y;
   }
 }
 

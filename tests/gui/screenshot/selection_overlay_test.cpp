@@ -5,6 +5,7 @@
 #include "window_state.h"
 
 #include "screenshot_fixture.h"
+#include "tests/gui/panel_tray/virtual_monitors.h"
 
 namespace qv {
 namespace {
@@ -219,6 +220,22 @@ TEST_F(SelectionOverlayTest, AMaximisedWindowIsPickedWithinTheWorkArea) {
   EXPECT_EQ(canvas_text("win_highlight"), "") << "nothing of it shows under the panel";
   shot_->_cancel();
   test::run_capture({"xprop", "-root", "-remove", "_NET_WORKAREA"});
+}
+
+TEST_F(SelectionOverlayTest, TheHintStandsOnTheMonitorThePointerIsOn) {
+  test::VirtualMonitors monitors({{"LEFT", {0, 0, 640, 800}, true}, {"RIGHT", {640, 0, 640, 800}, false}});
+  const struct {
+    Point pointer;
+    const char* coords;
+  } cases[] = {{{900, 400}, "960.0 30.0"}, {{100, 700}, "320.0 30.0"}};
+  for (const auto& c : cases) {
+    move(c.pointer.x, c.pointer.y);
+    shot_->start();
+    ASSERT_TRUE(shot_->selection_open());
+    EXPECT_EQ(tk({shot_->selection().sel_canvas, "coords", "hint"}), c.coords) << "pointer at " << c.pointer.x;
+    shot_->_cancel();
+    pump(50);
+  }
 }
 
 }  // namespace

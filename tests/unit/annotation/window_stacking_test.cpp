@@ -28,10 +28,27 @@ TEST(WindowStacking, ToolbarRisesOnlyWhenSomethingButACoverLiesAboveIt) {
 }
 
 TEST(WindowStacking, PinnedWindowsAboveACoverSinkBelowTheLowestCoverInTheirOrder) {
-  EXPECT_EQ(sink_below_covers({10, 20, 11, 6, 21, 12}, {10, 11, 12}, {20, 21}),
+  EXPECT_EQ(sink_below_covers({10, 20, 11, 6, 21, 12}, {10, 11, 12}, {{20}, {21}}),
             (std::vector<Restack>{{11, 20, false}, {12, 20, false}}));
-  EXPECT_TRUE(sink_below_covers({10, 11, 20}, {10, 11}, {20}).empty()) << "already below";
+  EXPECT_TRUE(sink_below_covers({10, 11, 20}, {10, 11}, {{20}}).empty()) << "already below";
   EXPECT_TRUE(sink_below_covers({10, 11, 6}, {10, 11}, {}).empty()) << "no cover open";
+}
+
+// 22 and 23 are popups, each over the one float it came from.
+TEST(WindowStacking, APopupSinksOnlyItsOwnFloat) {
+  const struct {
+    const char* situation;
+    std::vector<unsigned long> order;
+    std::vector<Cover> covers;
+    std::vector<Restack> moves;
+  } cases[] = {
+      {"a new popup mapped under its float", {22, 10}, {{22, {10}}}, {{10, 22, false}}},
+      {"a float opened after the popup stays above it", {10, 22, 11}, {{22, {10}}}, {}},
+      {"each popup over its own float", {23, 22, 10, 11}, {{22, {10}}, {23, {11}}}, {{10, 22, false}, {11, 23, false}}},
+      {"a menu over every float as well", {22, 10, 20, 11}, {{22, {10}}, {20}}, {{10, 22, false}, {11, 20, false}}},
+      {"the popup's float closed", {22, 11}, {{22, {10}}}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sink_below_covers(c.order, {10, 11}, c.covers), c.moves) << c.situation;
 }
 
 }  // namespace

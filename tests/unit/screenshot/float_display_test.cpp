@@ -123,7 +123,8 @@ TEST(FloatDisplay, LargeZoomedImagesAreDrawnOnlyWhereTheScreenShowsThem) {
 
 TEST(FloatDisplay, OverlayBoxesScaleAndRecognitionBoxesClip) {
   const OverlayText t{"x", 10, 20, 30, 15, 10};
-  EXPECT_EQ(translation_box(t, 1.5), (CanvasBox{15, 30, 60, 52}));
+  EXPECT_EQ(translation_box(t, 1.5), (CanvasBox{14, 29, 61, 54})) << "rounded outwards, a pixel beyond";
+  EXPECT_EQ(translation_box(t, 1.0), (CanvasBox{10, 20, 40, 35})) << "unzoomed, the text's own box";
   EXPECT_EQ(zoomed_font(10, 0.3), 4);
   EXPECT_EQ(zoomed_font(10, 1.1), 11);
   EXPECT_EQ(recognition_box({"x", -5, 90, 30, 20, 10}, 1.0, 100, 100), (CanvasBox{0, 90, 25, 100}));

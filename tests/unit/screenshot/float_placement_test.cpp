@@ -30,6 +30,29 @@ TEST(FloatPlacement, HintsStandAboveTheFloatOrBelowItAndStayOnTheWorkArea) {
   }
 }
 
+// The toolbar stands 4 px under the float, or above it at the bottom edge, or over the float's lower edge when the
+// float fills the height. A hint 500 x 30 goes where it hides neither the toolbar nor, if it can, the float.
+TEST(FloatPlacement, HintsStayClearOfTheToolbar) {
+  const Rect work{0, 0, 1280, 800};
+  const struct {
+    const char* what;
+    Rect float_rect, toolbar;
+    Point expected;
+  } cases[] = {
+      {"middle: above the float", {300, 300, 600, 150}, {300, 454, 420, 36}, {350, 266}},
+      {"top edge: beyond the toolbar under the float", {300, 0, 600, 150}, {300, 154, 420, 36}, {350, 194}},
+      {"bottom edge: beyond the toolbar above the float", {300, 650, 600, 150}, {300, 610, 420, 36}, {350, 576}},
+      {"left edge", {0, 300, 300, 150}, {0, 454, 420, 36}, {0, 266}},
+      {"right edge", {980, 300, 300, 150}, {860, 454, 420, 36}, {780, 266}},
+      {"filling the height: over the float, just above the toolbar", {300, 0, 600, 800}, {300, 764, 420, 36}, {350, 730}},
+  };
+  for (const auto& c : cases) {
+    const Rect r = hint_rect(c.float_rect, 500, 30, work, c.toolbar);
+    EXPECT_EQ((Point{r.left, r.top}), c.expected) << c.what;
+    EXPECT_FALSE(intersection(r, c.toolbar)) << c.what;
+  }
+}
+
 TEST(FloatPlacement, TheDeleteDialogCentresOnTheFloatWithinTheWorkArea) {
   const Rect work{0, 0, 1280, 770};
   EXPECT_EQ(dialog_rect({200, 200, 300, 120}, 300, 96, work), (Rect{200, 212, 300, 96}));
