@@ -194,7 +194,7 @@ void SettingsView::build_window() {
   tk_.call({"pack", bar + ".restore", "-side", "right", "-padx", Arg{0, 12}, "-pady", 6});
   save_status_ = bar + ".status";
   tk_.call({"label", save_status_, "-font", yahei(8), "-foreground", kFAILED, "-background", kBG, "-justify",
-            "left", "-anchor", "w", "-wraplength", 240});
+            "left", "-anchor", "w", "-wraplength", 250});
   tk_.call({"pack", save_status_, "-side", "left", "-padx", Arg{12, 0}});
 }
 
@@ -204,7 +204,7 @@ void SettingsView::save() {
     tk_.call({save_status_, "configure", "-text", ""});
     return;
   }
-  tk_.call({save_status_, "configure", "-text", "保存设置失败: " + utf8::prefix(config_.save_error(), 90)});
+  tk_.call({save_status_, "configure", "-text", "保存设置失败: " + utf8::prefix(config_.save_error(), 60)});
   config_.restore_stored_values();
   show_all_rows();
   host_.refresh_hotkey_display();

@@ -596,51 +596,55 @@ std::string Config::to_file_text() const {
 }
 
 bool Config::save_user_config() {
-  if (user_file_.empty()) return save_failed("找不到用户主目录");
+  if (user_file_.empty()) return save_failed({}, "找不到用户主目录");
   // Written beside the real file under the save lock, synced, then renamed over it: a crash mid-save never leaves
   // a damaged or half-written file, another instance's save never mixes in, and a link keeps pointing at it.
   const auto target = resolve_links(user_file_);
   const SaveLock lock(target);
-  if (lock.error()) return save_failed(lock.path().string() + ": " + system_error(lock.error()));
+  if (lock.error()) return save_failed(lock.path(), system_error(lock.error()));
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   // A device, FIFO or folder in the file's place is never replaced.
-  if (exists && !S_ISREG(old.st_mode)) return save_failed(target.string() + ": 不是普通文件");
+  if (exists && !S_ISREG(old.st_mode)) return save_failed(target, "不是普通文件");
   bool keep_old = file_state_ == FileState::damaged;
   if (exists && file_state_ == FileState::unreadable) {
     // Settings the program never saw are not overwritten; once readable, they are kept as ".bad".
     if (const int err = open_error(target))
-      return save_failed(target.string() + ": " + system_error(err) + "，无法读取的设置文件不会被覆盖");
+      return save_failed(target, system_error(err) + "，无法读取的文件不会被覆盖");
     keep_old = true;
   }
   if (const int err = exists ? write_error(target, old) : 0)
-    return save_failed(target.string() + ": " + system_error(err));
+    return save_failed(target, system_error(err));
   std::string tmp = with_suffix(target, std::string(kTempSuffix) + ".XXXXXX").string();
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return save_failed(tmp + ": " + system_error(errno));
+  if (fd < 0) return save_failed(tmp, system_error(errno));
   const mode_t mode = exists ? (old.st_mode & 0777) | S_IRUSR | S_IWUSR : S_IRUSR | S_IWUSR;
   const std::string text = to_file_text();
   const bool written = ::fchmod(fd, mode) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
   const int err = errno;
   ::close(fd);
-  auto fail = [&](const std::string& why) {
+  auto fail = [&](const std::filesystem::path& where, const std::string& why) {
     ::unlink(tmp.c_str());
-    return save_failed(why);
+    return save_failed(where, why);
   };
-  if (!written) return fail(tmp + ": " + system_error(err));
-  if (keep_old && exists && !keep_as_bad(target))
-    return fail(with_suffix(target, ".bad").string() + ": " + system_error(errno));
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(target.string() + ": " + system_error(errno));
+  if (!written) return fail(tmp, system_error(err));
+  if (keep_old && exists && !keep_as_bad(target)) return fail(with_suffix(target, ".bad"), system_error(errno));
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(target, system_error(errno));
   sync_folder(target.parent_path());
+  if (keep_old && file_state_ == FileState::unreadable)
+    std::cout << "[设置] 之前无法读取的设置文件已保留为 " << with_suffix(target, ".bad").string() << std::endl;
   file_state_ = FileState::usable;
+  save_failure_.clear();
   save_error_.clear();
   keep_as_stored();
   return true;
 }
 
 // One line per cause: the same failure again, save after save, is not repeated.
-bool Config::save_failed(const std::string& why) {
-  if (why != save_error_) std::cout << "[设置] 保存设置失败: " << why << std::endl;
+bool Config::save_failed(const std::filesystem::path& where, const std::string& why) {
+  const std::string line = where.empty() ? why : where.string() + ": " + why;
+  if (line != save_failure_) std::cout << "[设置] 保存设置失败: " << line << std::endl;
+  save_failure_ = line;
   save_error_ = why;
   return false;
 }

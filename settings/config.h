@@ -134,7 +134,7 @@ class Config {
   // not write is left alone. Each cause of failure prints one console line until a save succeeds.
   bool save_user_config();
   bool restore_defaults();
-  // Why the last save failed; empty after a good one.
+  // Why the last save failed, without the file's name (the console line has it); empty after a good one.
   const std::string& save_error() const { return save_error_; }
   // Puts every persisted key back to what the file held when it was last read or written.
   void restore_stored_values();
@@ -156,14 +156,14 @@ class Config {
   bool valid(std::string_view name, const Value& value) const;
   std::optional<std::string> read_user_file(const std::filesystem::path& file);
   bool apply_file_text(const std::string& text);
-  bool save_failed(const std::string& why);
+  bool save_failed(const std::filesystem::path& where, const std::string& why);
   void keep_as_stored();
 
   std::filesystem::path user_file_;
   std::function<bool(const std::string&)> known_colour_;
   // damaged: the next save keeps it as ".bad"; unreadable: no save replaces it until it can be read.
   enum class FileState { usable, damaged, unreadable } file_state_ = FileState::usable;
-  std::string save_error_;
+  std::string save_error_, save_failure_;  // the reason, and the whole console line
   mutable std::mutex mutex_;
   std::map<std::string, Value, std::less<>> values_;
   std::map<std::string, Value, std::less<>> stored_;  // as last read from or written to the file

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -344,7 +345,7 @@ TEST_F(SettingsWindowTest, AFailedSaveSaysSoInTheWindowAndEveryRowShowsWhatIsSto
     tk_->call({status, "configure", "-text", ""});
     c.act();
     const std::string shown = get(status, "-text");
-    EXPECT_EQ(shown.rfind("保存设置失败: " + file.string() + ": ", 0), 0u) << shown;
+    EXPECT_EQ(shown, std::string("保存设置失败: ") + std::strerror(EACCES));
     EXPECT_EQ(tk_->call({"winfo", "ismapped", status}), "1");
     EXPECT_EQ(config().get(cfg::RANGE_MODE), "large");
     EXPECT_EQ(selected("preset"), 3);

@@ -306,14 +306,16 @@ TEST_F(ConfigFile, AFileTheUserCannotReadOrItsOwnerMayNotWriteIsNeverReplaced) {
     const auto lines = lines_of(slurp(out));
     fs::remove(out);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(lines.size(), c.read ? 2u : 3u) << "one line for two refused saves";
+    // The load's line when it could not read, one line for both refused saves, and one when the old file is kept.
+    ASSERT_EQ(lines.size(), c.read ? 2u : 4u);
+    const size_t refused = c.read ? 0 : 1;
     if (!c.read) {
       EXPECT_NE(lines[0].find("无法读取设置文件"), std::string::npos) << lines[0];
+      EXPECT_EQ(lines[3], "[设置] 之前无法读取的设置文件已保留为 " + path_.string() + ".bad");
     }
-    EXPECT_EQ(lines[lines.size() - 2].rfind("[设置] 保存设置失败: " + path_.string() + ": ", 0), 0u)
-        << lines[lines.size() - 2];
-    EXPECT_NE(lines[lines.size() - 2].find(std::strerror(EACCES)), std::string::npos);
-    EXPECT_EQ(lines.back(), "-- mended");
+    EXPECT_EQ(lines[refused].rfind("[设置] 保存设置失败: " + path_.string() + ": ", 0), 0u) << lines[refused];
+    EXPECT_NE(lines[refused].find(std::strerror(EACCES)), std::string::npos);
+    EXPECT_EQ(lines[refused + 1], "-- mended");
     EXPECT_EQ(fs::exists(path_.string() + ".bad"), c.kept_as_bad);
     if (c.kept_as_bad) {
       EXPECT_EQ(slurp(path_.string() + ".bad"), mine);
