@@ -216,8 +216,9 @@ std::optional<HotkeyParts> parse_hotkey(std::string_view s) {
     }
   parts.key = s;
   if (s.size() == 1) {
-    const unsigned char c = static_cast<unsigned char>(s[0]);
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c < 0x80 && std::ispunct(c))) return parts;
+    static constexpr std::string_view punctuation = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+    const char c = s[0];
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || punctuation.find(c) != std::string_view::npos) return parts;
     return std::nullopt;
   }
   if (s == "space" || s == "enter" || s == "tab" || s == "backspace") return parts;
@@ -600,12 +601,18 @@ bool Config::save_user_config() {
   // Written beside the real file under the save lock, synced, then renamed over it: a crash mid-save never leaves
   // a damaged or half-written file, another instance's save never mixes in, and a link keeps pointing at it.
   const auto target = resolve_links(user_file_);
+  struct stat old {};
+  bool exists = false;
+  // A device, FIFO or folder in the file's place is never replaced, nor given a lock file beside it; looked at
+  // again under the lock, which another instance's save may have held.
+  auto regular_or_missing = [&] {
+    exists = ::stat(target.c_str(), &old) == 0;
+    return !exists || S_ISREG(old.st_mode);
+  };
+  if (!regular_or_missing()) return save_failed(target, "不是普通文件");
   const SaveLock lock(target);
   if (lock.error()) return save_failed(lock.path(), system_error(lock.error()));
-  struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  // A device, FIFO or folder in the file's place is never replaced.
-  if (exists && !S_ISREG(old.st_mode)) return save_failed(target, "不是普通文件");
+  if (!regular_or_missing()) return save_failed(target, "不是普通文件");
   bool keep_old = file_state_ == FileState::damaged;
   if (exists && file_state_ == FileState::unreadable) {
     // Settings the program never saw are not overwritten; once readable, they are kept as ".bad".

@@ -71,6 +71,7 @@ class SingleInstanceLock : public ::testing::Test {
     set("TMPDIR", "temp");
     if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(99);
     static SingleInstance instance;  // held until the process ends
+    instance_ = &instance;
     const int status = then(instance.acquire(name_));
     std::cout.flush();
     ::_exit(status);
@@ -80,6 +81,7 @@ class SingleInstanceLock : public ::testing::Test {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     holders_.push_back(start(f, [&](bool acquired) {
+      acquired = acquired && instance_->acquire(name_);  // asking again while holding it keeps it
       (void)!::write(ready[1], acquired ? "y" : "n", 1);
       ::pause();
       return 0;
@@ -110,6 +112,7 @@ class SingleInstanceLock : public ::testing::Test {
   std::string name_;
   std::vector<pid_t> holders_;
   int children_ = 0;
+  SingleInstance* instance_ = nullptr;  // in a child: its guard
 };
 
 TEST_F(SingleInstanceLock, FoldersTheUserCannotWriteStillKeepOneInstance) {
@@ -152,6 +155,11 @@ TEST_F(SingleInstanceLock, ALockFileNotOwnedByTheUserIsRefusedAndTheStartGoesOnW
        [&] {
          std::ofstream(per_user) << "";
          ::chmod(per_user.c_str(), 0666);
+       }},
+      {"a FIFO of the user's own",
+       [&] {
+         ASSERT_EQ(::mkfifo(per_user.c_str(), 0600), 0);
+         ASSERT_EQ(::chown(per_user.c_str(), kNobody, kNobody), 0);
        }},
       {"a link to another user's file",
        [&] {

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,7 +183,13 @@ TEST_F(ConfigFile, OnlyARegularFileWithinTheLimitIsRead) {
     bool kept_as_bad;    // the next save keeps it beside the new file
   };
   const Case cases[] = {
-      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "不是普通文件", false},
+      // A node of its own, not the system's /dev/zero: a faulty save must not replace a device others use.
+      {"link to a zero device",
+       [](const fs::path& p) {
+         ASSERT_EQ(::mknod((p.parent_path() / "zero").c_str(), S_IFCHR | 0666, ::makedev(1, 5)), 0);
+         fs::create_symlink(p.parent_path() / "zero", p);
+       },
+       "不是普通文件", false},
       {"FIFO without a writer", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "不是普通文件",
        false},
       {"folder", [](const fs::path& p) { fs::create_directory(p); }, "不是普通文件", false},
@@ -206,6 +213,7 @@ TEST_F(ConfigFile, OnlyARegularFileWithinTheLimitIsRead) {
     bool saved = false;
     const auto save_lines = printed_lines([&] { saved = config.save_user_config(); });
     EXPECT_EQ(saved, c.kept_as_bad) << "a device, FIFO or folder is never replaced";
+    EXPECT_EQ(fs::exists(path_.string() + ".lock"), c.kept_as_bad) << "nor given a lock file";
     EXPECT_EQ(fs::exists(path_.string() + ".bad"), c.kept_as_bad);
     if (!saved) {
       ASSERT_EQ(save_lines.size(), 1u);
@@ -448,7 +456,7 @@ TEST_F(ConfigFile, OddValuesFallBackToTheBuiltInWithOneLineNamingTheKey) {
       "-1", "2147483647", "-2147483648", "9223372036854775807", "1e308", "-1e308", "\"400\"", "null", "[]", "{}", "true"};
   const std::vector<std::string> odd_hotkeys = {
       "\"alt+f9999999999\"", "\"alt+f36\"", "\"f0\"", "\"alt+\"", "\"\"",       "\"ALT+1\"",
-      "\"alt+shift+1\"",     "\"alt+alt+1\"", "\"alt+\\u00a7\"", "\"alt+esc\"", "\"alt+f01\"", "\"" + huge_text + "\"", "7"};
+      "\"alt+shift+1\"",     "\"alt+alt+1\"", "\"alt+\\u00a7\"", "\"alt+A\"", "\"alt+ \"", "\"alt+\\u0001\"", "\"alt+esc\"", "\"alt+f01\"", "\"" + huge_text + "\"", "7"};
   auto check = [&](const std::string& key, const std::string& literal) {
     SCOPED_TRACE(key + " = " + literal.substr(0, 40));
     write("{\"" + key + "\": " + literal + "}");
@@ -490,6 +498,8 @@ TEST_F(ConfigFile, ValuesAtTheEdgesOfWhatAKeyAllows) {
       {"SPACE_RATIO_MENU", 1000.0, true},          {"SPACE_RATIO_MENU", -100.0, false},
       {"HOTKEY_TOGGLE", std::string("f8"), true},  {"HOTKEY_SS_RECOLOR", std::string("shift+ctrl+alt+q"), true},
       {"HOTKEY_SELECT", std::string("ctrl+space"), true}, {"HOTKEY_SS_RECT", std::string("alt+f12"), true},
+      {"HOTKEY_SS_PENCIL", std::string("alt+z"), true},      {"HOTKEY_SS_MARKER", std::string("alt+9"), true},
+      {"HOTKEY_SS_MARKER", std::string("alt+0"), true},      {"HOTKEY_SELECT", std::string("alt+~"), true},
       {"HOTKEY_SS_TEXT", std::string("alt+backspace"), true}, {"HOTKEY_SS_LINE", std::string("tab"), true},
       {"HOTKEY_SS_ARROW", std::string("alt+enter"), true}, {"HOTKEY_SS_ARROW", std::string("ctrl+shift+a"), false},
       {"TOOLTIP_FG", std::string("#fff"), true},   {"TOOLTIP_FG", std::string("#123456789abc"), true},
@@ -521,6 +531,7 @@ TEST_F(ConfigFile, HotkeysNoKeyPressCanProduceAreKeptAndSaidOnce) {
       {"HOTKEY_TOGGLE", "f12", false},         {"HOTKEY_RANGE_MARK", "ctrl+space", false},
       {"HOTKEY_SS_RECT", "alt+&", true},       {"HOTKEY_SS_RECT", "alt+f13", true},
       {"HOTKEY_SS_RECT", "shift+ctrl+alt+q", false}, {"HOTKEY_SS_TEXT", "alt+f12", false},
+      {"RANGE_MODE", "f13", false},  // a text setting, whatever it looks like
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value);
@@ -592,15 +603,22 @@ TEST_F(ConfigFile, TwoProcessesSavingAtOnceBothSucceedAndEveryReadParses) {
   EXPECT_TRUE(size == 21 || size == 31) << size;
 }
 
-TEST_F(ConfigFile, ASaveWaitsForTheSaveLockOfAnotherInstance) {
+TEST_F(ConfigFile, ASaveWaitsForTheSaveLockOfAnotherInstanceButNotForever) {
   Config config(path_);
   ASSERT_TRUE(config.save_user_config());
   const std::string before = read();
-  const int held = ::open((path_.string() + ".lock").c_str(), O_RDWR);
+  const std::string lock_file = path_.string() + ".lock";
+  int held = ::open(lock_file.c_str(), O_RDWR);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   config.set(cfg::COOLDOWN, 0.7);
-  bool saved = false;
+  bool saved = true;
+  const auto lines = printed_lines([&] { saved = config.save_user_config(); });
+  EXPECT_FALSE(saved) << "a holder that never lets go";
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("[设置] 保存设置失败: " + lock_file + ": ", 0), 0u) << lines[0];
+  EXPECT_EQ(read(), before);
+
   std::thread save([&] { saved = config.save_user_config(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(read(), before) << "nothing written while the other instance holds the lock";
@@ -663,6 +681,17 @@ TEST(Config, WithoutAUsableHomeTheSettingsGoToTheHomeOfThePasswordDatabase) {
     EXPECT_EQ(Config::default_user_file(), c.file);
   }
   if (saved) ::setenv("HOME", old.c_str(), 1);
+
+  // A user the password database does not know, without HOME: no settings file, and saves say why.
+  const fs::path out = fs::temp_directory_path() / ("qv_no_home_" + std::to_string(::getpid()));
+  EXPECT_EQ(wait_child(start_child(54321, [] {
+              ::unsetenv("HOME");
+              if (!Config::default_user_file().empty()) return 1;
+              Config config;
+              return !config.load_user_config() && !config.save_user_config() && !config.save_user_config() ? 0 : 2;
+            }, out)), 0);
+  EXPECT_EQ(slurp(out), "[设置] 保存设置失败: 找不到用户主目录\n");
+  fs::remove(out);
 }
 
 TEST(Config, ReadersSeeWholeValues) {
