@@ -4,11 +4,11 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/utf8.h"
 #include "panel/hotkey_rows.h"
 #include "panel/popup_placement.h"
 #include "panel/range_settings.h"
 #include "panel/seg_buttons.h"
-#include "common/utf8.h"
 #include "platform/shell.h"
 #include "translation/text_translator.h"
 
@@ -207,7 +207,6 @@ void SettingsView::save() {
   tk_.call({save_status_, "configure", "-text", "保存设置失败: " + utf8::prefix(config_.save_error(), 60)});
   config_.restore_stored_values();
   show_all_rows();
-  host_.refresh_hotkey_display();
 }
 
 void SettingsView::build_scroll_area() {

@@ -500,6 +500,7 @@ TEST_F(ConfigFile, ValuesAtTheEdgesOfWhatAKeyAllows) {
       {"HOTKEY_SELECT", std::string("ctrl+space"), true}, {"HOTKEY_SS_RECT", std::string("alt+f12"), true},
       {"HOTKEY_SS_PENCIL", std::string("alt+z"), true},      {"HOTKEY_SS_MARKER", std::string("alt+9"), true},
       {"HOTKEY_SS_MARKER", std::string("alt+0"), true},      {"HOTKEY_SELECT", std::string("alt+~"), true},
+      {"HOTKEY_SS_PENCIL", std::string("alt+a"), true},
       {"HOTKEY_SS_TEXT", std::string("alt+backspace"), true}, {"HOTKEY_SS_LINE", std::string("tab"), true},
       {"HOTKEY_SS_ARROW", std::string("alt+enter"), true}, {"HOTKEY_SS_ARROW", std::string("ctrl+shift+a"), false},
       {"TOOLTIP_FG", std::string("#fff"), true},   {"TOOLTIP_FG", std::string("#123456789abc"), true},
@@ -560,7 +561,9 @@ TEST_F(ConfigFile, DamagedFilesBehindALinkAreKeptBesideTheRealFileAndEarlierOnes
     const auto lines = printed_lines([&] { EXPECT_FALSE(config.load_user_config()); });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("保留为 " + bad + ": "), std::string::npos) << lines[0];
-    ASSERT_TRUE(config.save_user_config());
+    bool saved = false;
+    EXPECT_TRUE(printed_lines([&] { saved = config.save_user_config(); }).empty()) << "said at the start already";
+    ASSERT_TRUE(saved);
   }
   EXPECT_EQ(slurp(bad), "{\"damaged\": 5");
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(slurp(bad + "." + std::to_string(n)), "{\"damaged\": " + std::to_string(5 - n));
