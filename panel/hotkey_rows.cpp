@@ -34,8 +34,9 @@ constexpr const char* kCaptureTag = "QvHotkeyCapture";
 }  // namespace
 
 HotkeyRows::HotkeyRows(tk::Interp& tk, tk::CommandSet& commands, Config& config, std::string window,
-                       const std::string& parent, std::function<void()> refresh_hotkey_display)
-    : tk_(tk), commands_(commands), config_(config), window_(std::move(window)),
+                       const std::string& parent, std::function<void()> save,
+                       std::function<void()> refresh_hotkey_display)
+    : tk_(tk), commands_(commands), config_(config), window_(std::move(window)), save_(std::move(save)),
       refresh_hotkey_display_(std::move(refresh_hotkey_display)) {
   tk_.call({"proc", kSwallowProc, "args", kSwallowBody});
   capture_command_ = commands_.add(tk::Callback([this](const std::vector<std::string>& args) {
@@ -161,8 +162,8 @@ void HotkeyRows::_on_hotkey_capture(const std::string& keysym, unsigned state) {
   show_button(row, utf8::ascii_upper(captured.hotkey), look.fg, look.bg);
   row.value = captured.hotkey;
   config_.set(def.key, captured.hotkey);
-  config_.save_user_config();
   stop_listening();
+  save_();  // a failed save may bring every row back to what is stored
   // The float's keys may fail to bind anew; the capture has ended and its string stays either way.
   try {
     refresh_hotkey_display_();

@@ -14,9 +14,9 @@ namespace qv {
 class HotkeyRows {
  public:
   // Rows "<parent>.hk1" ... "<parent>.hk19", each with ".btn" and ".conflict"; key presses are taken from
-  // `window`. `refresh_hotkey_display` runs after every stored capture.
+  // `window`. `save` saves the settings after every stored capture, then `refresh_hotkey_display` runs.
   HotkeyRows(tk::Interp& tk, tk::CommandSet& commands, Config& config, std::string window,
-             const std::string& parent, std::function<void()> refresh_hotkey_display);
+             const std::string& parent, std::function<void()> save, std::function<void()> refresh_hotkey_display);
 
   void _enter_listening_mode(size_t row);
   void _cancel_active_capture();
@@ -44,6 +44,7 @@ class HotkeyRows {
   tk::CommandSet& commands_;
   Config& config_;
   std::string window_;
+  std::function<void()> save_;
   std::function<void()> refresh_hotkey_display_;
   std::string capture_command_;
   std::vector<Row> rows_;                     // _hotkey_widgets, in the order of hotkey_defs()

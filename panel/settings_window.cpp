@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/utf8.h"
 #include "panel/hotkey_rows.h"
 #include "panel/popup_placement.h"
 #include "panel/range_settings.h"
@@ -25,6 +26,7 @@ constexpr const char* kTEXT3 = "#999999";
 constexpr const char* kINPUT = "#f5f5f5";
 constexpr const char* kBORDER = "#d0d7de";
 constexpr const char* kBTN = "#e8edf2";
+constexpr const char* kFAILED = "#E53935";
 
 constexpr int kWidth = 380, kHeight = 540;
 
@@ -103,7 +105,7 @@ class SettingsView {
   void toggle_autostart();
   void open_about(const char* file);
   void close();
-  void save() { config_.save_user_config(); }
+  void save();
 
   void show_all_rows();
   void show_domain();
@@ -127,7 +129,7 @@ class SettingsView {
   tk::CommandSet commands_;
   tk::TimerSet timers_;
   std::string win_ = SettingsWindow::kPath;
-  std::string canvas_, body_, hint_;
+  std::string canvas_, body_, hint_, save_status_;
   std::string wheel_command_;
   bool wheel_bound_ = false;
   int sections_ = 0;
@@ -148,8 +150,8 @@ SettingsView::SettingsView(tk::Interp& tk, SettingsHost& host, const AutoStart& 
   build_recognition_section();
   build_display_section();
   section("热键配置");
-  hotkeys_ = std::make_unique<HotkeyRows>(tk_, commands_, config_, win_, body_,
-                                          [this] { host_.refresh_hotkey_display(); });
+  hotkeys_ = std::make_unique<HotkeyRows>(
+      tk_, commands_, config_, win_, body_, [this] { save(); }, [this] { host_.refresh_hotkey_display(); });
   build_about_section();
   timers_.after(200, [this] { check_scroll_hint(false); });
   timers_.after(500, [this] { check_scroll_hint(false); });
@@ -190,6 +192,21 @@ void SettingsView::build_window() {
             "-background", kBTN, "-padx", 10, "-pady", 3, "-relief", "flat", "-borderwidth", 0,
             "-highlightthickness", 0, "-cursor", "hand2", "-command", commands_.add([this] { _restore_defaults(); })});
   tk_.call({"pack", bar + ".restore", "-side", "right", "-padx", Arg{0, 12}, "-pady", 6});
+  save_status_ = bar + ".status";
+  tk_.call({"label", save_status_, "-font", yahei(8), "-foreground", kFAILED, "-background", kBG, "-justify",
+            "left", "-anchor", "w", "-wraplength", 250});
+  tk_.call({"pack", save_status_, "-side", "left", "-padx", Arg{12, 0}});
+}
+
+// A failed save says so here, where the user acted, and the rows go back to what the file really holds.
+void SettingsView::save() {
+  if (config_.save_user_config()) {
+    tk_.call({save_status_, "configure", "-text", ""});
+    return;
+  }
+  tk_.call({save_status_, "configure", "-text", "保存设置失败: " + utf8::prefix(config_.save_error(), 60)});
+  config_.restore_stored_values();
+  show_all_rows();
 }
 
 void SettingsView::build_scroll_area() {
@@ -443,7 +460,7 @@ void SettingsView::_change_translation_pathway(const std::string& pathway) {
   config_.set(cfg::TRANSLATION_PATHWAY, pathway);
   config_.set(cfg::TRANSLATION_SERVICE, pathway);
   save();
-  use_pathway(pathway);
+  use_pathway(config_.get(cfg::TRANSLATION_PATHWAY));
 }
 
 // The translator and the main window's pathway line follow the pathway at once.

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,10 +12,12 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <system_error>
+#include <thread>
 
 #include "common/json_depth.h"
 #include "common/utf8.h"
@@ -192,17 +196,52 @@ bool same_type(const Config::Value& a, const Config::Value& b) { return a.index(
 
 constexpr std::size_t kMaxTextBytes = 1024;
 
-// A hotkey as the capture writes it: "shift", "ctrl", "alt" at most once each and in this order, then one key:
-// a letter, a digit, "f1" to "f35", "space", "enter", "tab" or "backspace".
-bool valid_hotkey(std::string_view s) {
-  static constexpr std::string_view modifiers[] = {"shift+", "ctrl+", "alt+"};
-  for (auto m : modifiers)
-    if (s.substr(0, m.size()) == m) s.remove_prefix(m.size());
-  if (s.size() == 1) return (s[0] >= 'a' && s[0] <= 'z') || (s[0] >= '0' && s[0] <= '9');
-  if (s == "space" || s == "enter" || s == "tab" || s == "backspace") return true;
+// The parts of a hotkey as the capture writes it: "shift", "ctrl", "alt" at most once each and in this order, then
+// one key: a letter, a digit, an ASCII punctuation mark (as the key types it), "f1" to "f35", "space", "enter",
+// "tab" or "backspace".
+struct HotkeyParts {
+  bool shift = false, ctrl = false, alt = false;
+  std::string_view key;
+  int function = 0;  // 1..35 for "f1".."f35"
+};
+
+std::optional<HotkeyParts> parse_hotkey(std::string_view s) {
+  HotkeyParts parts;
+  for (auto [prefix, flag] : {std::pair{std::string_view("shift+"), &parts.shift},
+                              std::pair{std::string_view("ctrl+"), &parts.ctrl},
+                              std::pair{std::string_view("alt+"), &parts.alt}})
+    if (s.substr(0, prefix.size()) == prefix) {
+      s.remove_prefix(prefix.size());
+      *flag = true;
+    }
+  parts.key = s;
+  if (s.size() == 1) {
+    static constexpr std::string_view punctuation = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+    const char c = s[0];
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || punctuation.find(c) != std::string_view::npos) return parts;
+    return std::nullopt;
+  }
+  if (s == "space" || s == "enter" || s == "tab" || s == "backspace") return parts;
   int n = 0;
   const auto [end, ec] = std::from_chars(s.data() + std::min<size_t>(1, s.size()), s.data() + s.size(), n);
-  return s.size() >= 2 && s[0] == 'f' && s[1] != '0' && ec == std::errc() && end == s.data() + s.size() && n <= 35;
+  if (s.size() >= 2 && s[0] == 'f' && s[1] != '0' && ec == std::errc() && end == s.data() + s.size() && n <= 35) {
+    parts.function = n;
+    return parts;
+  }
+  return std::nullopt;
+}
+
+bool is_global_hotkey_key(std::string_view name) {
+  return name == "HOTKEY_TOGGLE" || name == "HOTKEY_SELECT" || name == "HOTKEY_RANGE_MARK";
+}
+
+// Whether a key press can ever produce the hotkey. The keyboard hook knows "f1" to "f12" and one modifier, Alt
+// before Ctrl, and never Shift (Shift changes the typed character instead). A float binds only the key part with
+// Alt, and knows no punctuation marks.
+bool hotkey_can_fire(std::string_view name, const HotkeyParts& parts) {
+  if (parts.function > 12) return false;
+  if (!is_global_hotkey_key(name)) return parts.key.size() > 1 || std::isalnum(static_cast<unsigned char>(parts.key[0]));
+  return !parts.shift && !(parts.ctrl && parts.alt);
 }
 
 // "#" with 3, 6, 9 or 12 hex digits; anything else must look like a colour name (letters, digits, blanks).
@@ -227,6 +266,14 @@ void report(std::string_view key, const Config::Value& used) {
   std::cout << "[设置] " << key << " 的值无效，使用内置值 " << shown(used) << std::endl;
 }
 
+// A hotkey of a valid form that no key press can produce is kept, as the user chose it, but said once.
+void warn_if_never_fires(std::string_view name, const Config::Value& value) {
+  const auto* text = std::get_if<std::string>(&value);
+  if (!text || find_key(name)->check.kind != Check::hotkey) return;
+  if (const auto parts = parse_hotkey(*text); parts && !hotkey_can_fire(name, *parts))
+    std::cout << "[设置] " << name << " 的热键 " << shown(value) << " 无法触发" << std::endl;
+}
+
 std::string system_error(int err) { return std::system_category().message(err); }
 
 // A parser's message can quote a whole token of the file; keep the console line short.
@@ -245,14 +292,99 @@ std::filesystem::path resolve_links(std::filesystem::path p) {
   return p.lexically_normal();
 }
 
-std::filesystem::path with_suffix(const std::filesystem::path& p, const char* suffix) {
+std::filesystem::path with_suffix(const std::filesystem::path& p, const std::string& suffix) {
   return p.parent_path() / (p.filename().string() + suffix);
 }
 
-// Removes a temporary file a killed save left behind; never a folder.
-void remove_stale(const std::filesystem::path& tmp) {
-  struct stat st {};
-  if (::lstat(tmp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(tmp.c_str());
+constexpr const char* kTempSuffix = ".tmp";
+constexpr int kStaleSeconds = 60;
+
+// Removes temporary files that killed saves left behind: plain files only, and only those older than a minute, as
+// a younger one may be the save another running instance is writing right now.
+void remove_stale_temporaries(const std::filesystem::path& target) {
+  const std::string prefix = target.filename().string() + kTempSuffix;
+  const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  const time_t now = ::time(nullptr);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto path = it->path();
+    if (path.filename().string().rfind(prefix, 0) != 0) continue;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > kStaleSeconds)
+      ::unlink(path.c_str());
+  }
+}
+
+constexpr int kEarlierBadFiles = 3;
+
+// The damaged file becomes "<name>.bad"; earlier ones move to ".bad.1", ".bad.2", ..., the oldest drops out.
+bool keep_as_bad(const std::filesystem::path& target) {
+  auto numbered = [&](int n) { return with_suffix(target, ".bad." + std::to_string(n)); };
+  for (int n = kEarlierBadFiles - 1; n >= 1; --n) ::rename(numbered(n).c_str(), numbered(n + 1).c_str());
+  const auto bad = with_suffix(target, ".bad");
+  ::rename(bad.c_str(), numbered(1).c_str());
+  return ::rename(target.c_str(), bad.c_str()) == 0;
+}
+
+// An exclusive lock on "<name>.lock" beside the settings file for the length of one save, so saves of two
+// running instances never interleave. A holder that never lets go costs a few seconds, not the window.
+class SaveLock {
+ public:
+  explicit SaveLock(const std::filesystem::path& target) : path_(with_suffix(target, ".lock")) {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    if (fd_ < 0) {
+      error_ = errno;
+      return;
+    }
+    for (int tries = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; ++tries) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || tries == kTries) {
+        error_ = errno;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~SaveLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+  int error() const { return error_; }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  static constexpr int kTries = 300;
+  std::filesystem::path path_;
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+// 0 when the file can be opened for reading now, else why not.
+int open_error(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+// 0 when the file may be replaced: its owner may write it and so may we.
+int write_error(const std::filesystem::path& file, const struct stat& st) {
+  if (!(st.st_mode & S_IWUSR)) return EACCES;
+  return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// The user's home: HOME when it names a folder by its full path, else the password database's entry, which a
+// service or a cleared environment still has.
+std::filesystem::path home_folder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return home;
+  std::vector<char> buffer(1 << 16);
+  passwd entry {};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return {};
 }
 
 bool write_all(int fd, const std::string& text) {
@@ -279,11 +411,12 @@ constexpr size_t kMaxDepth = 32;
 
 Config::Config(std::filesystem::path user_file) : user_file_(std::move(user_file)) {
   for (const auto& k : key_table()) values_.emplace(k.name, k.builtin);
+  stored_ = values_;
 }
 
 std::filesystem::path Config::default_user_file() {
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : ".") / ".quorvantis_user_config.json";
+  const auto home = home_folder();
+  return home.empty() ? home : home / ".quorvantis_user_config.json";
 }
 
 const std::vector<std::string>& Config::persist_keys() {
@@ -327,7 +460,10 @@ bool Config::set_value(std::string_view name, Value value) {
     report(name, value);
   }
   lock.lock();
-  it->second = std::move(value);
+  const bool changed = it->second != value;
+  it->second = value;
+  lock.unlock();
+  if (changed) warn_if_never_fires(name, value);
   return ok;
 }
 
@@ -344,7 +480,7 @@ bool Config::valid(std::string_view name, const Value& value) const {
       return v >= check.lo && v <= check.hi;  // false for NaN too
     }
     case Check::text: return std::get<std::string>(value).size() <= kMaxTextBytes;
-    case Check::hotkey: return valid_hotkey(std::get<std::string>(value));
+    case Check::hotkey: return parse_hotkey(std::get<std::string>(value)).has_value();
     case Check::colour: {
       const auto& s = std::get<std::string>(value);
       bool is_name = false;
@@ -358,6 +494,7 @@ bool Config::valid(std::string_view name, const Value& value) const {
 // read, and only up to the size limit: a FIFO, a device or a folder in its place never blocks or floods the start.
 std::optional<std::string> Config::read_user_file(const std::filesystem::path& file) {
   auto unreadable = [&](int err) {
+    file_state_ = FileState::unreadable;
     std::cout << "[设置] 无法读取设置文件 " << file.string() << ": " << system_error(err) << "，使用内置值" << std::endl;
     return std::nullopt;
   };
@@ -387,9 +524,9 @@ std::optional<std::string> Config::read_user_file(const std::filesystem::path& f
   }
   if (read_error != 0) return unreadable(read_error);
   if (text.size() > kMaxFileBytes) {
-    keep_damaged_file_ = true;
+    file_state_ = FileState::damaged;
     std::cout << "[设置] 设置文件超过 " << kMaxFileBytes << " 字节，使用内置值；保存前将其保留为 "
-              << with_suffix(file, ".bad").string() << std::endl;
+              << with_suffix(resolve_links(file), ".bad").string() << std::endl;
     return std::nullopt;
   }
   return text;
@@ -413,8 +550,9 @@ bool Config::apply_file_text(const std::string& text) {
     }
   }
   if (!damage.empty()) {
-    keep_damaged_file_ = true;
-    std::cout << "[设置] 设置文件已损坏，使用内置值；保存前将其保留为 " << with_suffix(user_file_, ".bad").string()
+    file_state_ = FileState::damaged;
+    std::cout << "[设置] 设置文件已损坏，使用内置值；保存前将其保留为 "
+              << with_suffix(resolve_links(user_file_), ".bad").string()
               << ": " << damage << std::endl;
     return false;
   }
@@ -431,9 +569,21 @@ bool Config::apply_file_text(const std::string& text) {
 }
 
 bool Config::load_user_config() {
-  remove_stale(with_suffix(resolve_links(user_file_), ".tmp"));
+  if (!user_file_.empty()) remove_stale_temporaries(resolve_links(user_file_));
   const auto text = read_user_file(user_file_);
-  return text && apply_file_text(*text);
+  const bool loaded = text && apply_file_text(*text);
+  keep_as_stored();
+  return loaded;
+}
+
+void Config::keep_as_stored() {
+  std::lock_guard lock(mutex_);
+  stored_ = values_;
+}
+
+void Config::restore_stored_values() {
+  std::lock_guard lock(mutex_);
+  for (const auto& name : persist_keys()) values_.find(name)->second = stored_.find(name)->second;
 }
 
 std::string Config::to_file_text() const {
@@ -447,35 +597,63 @@ std::string Config::to_file_text() const {
 }
 
 bool Config::save_user_config() {
-  // Written beside the real file with its mode, synced, then renamed over it: a crash mid-save never leaves a
-  // damaged or half-written file, and a link keeps pointing at the settings.
+  if (user_file_.empty()) return save_failed({}, "找不到用户主目录");
+  // Written beside the real file under the save lock, synced, then renamed over it: a crash mid-save never leaves
+  // a damaged or half-written file, another instance's save never mixes in, and a link keeps pointing at it.
   const auto target = resolve_links(user_file_);
-  const auto tmp = with_suffix(target, ".tmp");
-  const std::string text = to_file_text();
-  auto fail = [&](const std::filesystem::path& where, const std::string& why) {
-    std::cout << "[设置] 保存设置失败: " << where.string() << ": " << why << std::endl;
-    remove_stale(tmp);
-    return false;
-  };
   struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  // A device, FIFO or folder in the file's place is never replaced.
-  if (exists && !S_ISREG(old.st_mode)) return fail(target, "不是普通文件");
-  remove_stale(tmp);
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(tmp, system_error(errno));
-  const bool written = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && write_all(fd, text) && ::fsync(fd) == 0;
+  bool exists = false;
+  // A device, FIFO or folder in the file's place is never replaced, nor given a lock file beside it; looked at
+  // again under the lock, which another instance's save may have held.
+  auto regular_or_missing = [&] {
+    exists = ::stat(target.c_str(), &old) == 0;
+    return !exists || S_ISREG(old.st_mode);
+  };
+  if (!regular_or_missing()) return save_failed(target, "不是普通文件");
+  const SaveLock lock(target);
+  if (lock.error()) return save_failed(lock.path(), system_error(lock.error()));
+  if (!regular_or_missing()) return save_failed(target, "不是普通文件");
+  bool keep_old = file_state_ == FileState::damaged;
+  if (exists && file_state_ == FileState::unreadable) {
+    // Settings the program never saw are not overwritten; once readable, they are kept as ".bad".
+    if (const int err = open_error(target))
+      return save_failed(target, system_error(err) + "，无法读取的文件不会被覆盖");
+    keep_old = true;
+  }
+  if (const int err = exists ? write_error(target, old) : 0)
+    return save_failed(target, system_error(err));
+  std::string tmp = with_suffix(target, std::string(kTempSuffix) + ".XXXXXX").string();
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return save_failed(tmp, system_error(errno));
+  const mode_t mode = exists ? (old.st_mode & 0777) | S_IRUSR | S_IWUSR : S_IRUSR | S_IWUSR;
+  const std::string text = to_file_text();
+  const bool written = ::fchmod(fd, mode) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
   const int err = errno;
   ::close(fd);
+  auto fail = [&](const std::filesystem::path& where, const std::string& why) {
+    ::unlink(tmp.c_str());
+    return save_failed(where, why);
+  };
   if (!written) return fail(tmp, system_error(err));
-  if (keep_damaged_file_ && exists) {
-    const auto bad = with_suffix(target, ".bad");
-    if (::rename(target.c_str(), bad.c_str()) != 0) return fail(bad, system_error(errno));
-  }
+  if (keep_old && exists && !keep_as_bad(target)) return fail(with_suffix(target, ".bad"), system_error(errno));
   if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(target, system_error(errno));
-  keep_damaged_file_ = false;
   sync_folder(target.parent_path());
+  if (keep_old && file_state_ == FileState::unreadable)
+    std::cout << "[设置] 之前无法读取的设置文件已保留为 " << with_suffix(target, ".bad").string() << std::endl;
+  file_state_ = FileState::usable;
+  save_failure_.clear();
+  save_error_.clear();
+  keep_as_stored();
   return true;
+}
+
+// One line per cause: the same failure again, save after save, is not repeated.
+bool Config::save_failed(const std::filesystem::path& where, const std::string& why) {
+  const std::string line = where.empty() ? why : where.string() + ": " + why;
+  if (line != save_failure_) std::cout << "[设置] 保存设置失败: " << line << std::endl;
+  save_failure_ = line;
+  save_error_ = why;
+  return false;
 }
 
 bool Config::restore_defaults() {

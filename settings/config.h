@@ -125,12 +125,19 @@ class Config {
   // them once here instead of at every draw. Only the thread that sets keys calls it.
   void set_colour_check(std::function<bool(const std::string&)> known_colour);
 
-  // Reads at most `kMaxFileBytes` of a regular file. A damaged file is reported once and kept beside itself as
-  // "<name>.bad" by the next save, before that save replaces it.
+  // Reads at most `kMaxFileBytes` of a regular file. A damaged file is reported once and kept beside the real
+  // file as "<name>.bad" by the next save, before that save replaces it; earlier ones move to ".bad.1" and on.
+  // A file that could not be read is not replaced while it stays unreadable, and kept as ".bad" once it is not.
   bool load_user_config();
-  // Writes through a symbolic link, keeps the file's mode, and replaces the file only once the new text is on disk.
+  // Writes through a symbolic link under a lock file beside the settings, keeps the file's mode (always with
+  // read and write for its owner), and replaces the file only once the new text is on disk. A file its owner may
+  // not write is left alone. Each cause of failure prints one console line until a save succeeds.
   bool save_user_config();
   bool restore_defaults();
+  // Why the last save failed, without the file's name (the console line has it); empty after a good one.
+  const std::string& save_error() const { return save_error_; }
+  // Puts every persisted key back to what the file held when it was last read or written.
+  void restore_stored_values();
 
   static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
@@ -141,18 +148,25 @@ class Config {
   static const std::vector<std::string>& persist_keys();  // the 60 persisted keys, in file order
   static std::optional<Value> restore_value(std::string_view name);  // none for keys that restore leaves alone
   static std::optional<Value> builtin_value(std::string_view name);
-  static std::filesystem::path default_user_file();  // ~/.quorvantis_user_config.json
+  // ~/.quorvantis_user_config.json, the home taken from the password database without HOME; empty when the
+  // user has no home at all.
+  static std::filesystem::path default_user_file();
 
  private:
   bool valid(std::string_view name, const Value& value) const;
   std::optional<std::string> read_user_file(const std::filesystem::path& file);
   bool apply_file_text(const std::string& text);
+  bool save_failed(const std::filesystem::path& where, const std::string& why);
+  void keep_as_stored();
 
   std::filesystem::path user_file_;
   std::function<bool(const std::string&)> known_colour_;
-  bool keep_damaged_file_ = false;  // the loaded file could not be used: the next save keeps it as ".bad"
+  // damaged: the next save keeps it as ".bad"; unreadable: no save replaces it until it can be read.
+  enum class FileState { usable, damaged, unreadable } file_state_ = FileState::usable;
+  std::string save_error_, save_failure_;  // the reason, and the whole console line
   mutable std::mutex mutex_;
   std::map<std::string, Value, std::less<>> values_;
+  std::map<std::string, Value, std::less<>> stored_;  // as last read from or written to the file
 };
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/process.h"
@@ -246,6 +247,50 @@ TEST_F(AppProcess, InterruptsBeforeTheApplicationExistsEndTheStartQuietly) {
     EXPECT_EQ(before.find("岚枢翻译 Quorvantis Translate 3.7.0"), std::string::npos);
   }
   EXPECT_TRUE(probe_.mapped_top_level_names().empty());
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// An X server of the test's own, which the test can freeze: a display that stops answering hangs the shut-down.
+class StoppableDisplay {
+ public:
+  explicit StoppableDisplay(const fs::path& dir)
+      : server_({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, dir / "xvfb.log") {
+    // The server's warnings share the file: the number is the line of digits alone.
+    for (int i = 0; i < 100 && number_.empty(); ++i) {
+      std::this_thread::sleep_for(50ms);
+      std::istringstream out(server_.output());
+      for (std::string line; std::getline(out, line) && number_.empty();)
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) number_ = line;
+    }
+  }
+  ~StoppableDisplay() { server_.signal(SIGCONT); }
+  std::string name() const { return ":" + number_; }
+  bool ok() const { return !number_.empty(); }
+  void freeze() { server_.signal(SIGSTOP); }
+
+ private:
+  ChildProcess server_;
+  std::string number_;
+};
+
+TEST_F(AppProcess, ASecondInterruptEndsAShutDownThatHangs) {
+  StoppableDisplay display(home_);
+  ASSERT_TRUE(display.ok());
+  auto env = home_env(home_);
+  env["DISPLAY"] = display.name();
+  auto app = start_program(env, home_ / "hung.log");
+  ASSERT_TRUE(app->wait_for_output("岚枢翻译 Quorvantis Translate 3.7.0", 15s)) << app->output();
+  std::this_thread::sleep_for(500ms);
+  display.freeze();
+  app->signal(SIGINT);
+  EXPECT_EQ(app->wait(2s), -1) << "the shut-down waits on the frozen display";
+  app->signal(SIGINT);
+  EXPECT_EQ(app->wait(5s), 0) << "the second interrupt ends it";
 }
 
 }  // namespace

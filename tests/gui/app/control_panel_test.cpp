@@ -2,6 +2,9 @@
 #include "panel/control_panel.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace qv {
 namespace {
@@ -21,7 +24,9 @@ class FakeHost : public PanelHost {
   void enter_minimal_mode() override { ++minimal; }
   void rebind_float_hotkeys() override {}
 
-  Config config_{"/nonexistent/settings.json"};
+  // Saves must succeed: a failed one brings the settings window's rows back to the stored values.
+  const std::string file = std::filesystem::temp_directory_path() / ("qv_panel_" + std::to_string(::getpid()) + ".json");
+  Config config_{file};
   bool enabled_ = false;
   ControlPanel* panel = nullptr;
   int screenshots = 0, range_marks = 0, stops = 0, minimal = 0;
@@ -41,6 +46,7 @@ class PanelTest : public ::testing::Test {
   void TearDown() override {
     panel_.reset();
     tk_.reset();
+    for (const char* suffix : {"", ".lock"}) std::filesystem::remove(host_.file + suffix);
   }
   std::string get(const std::string& path, const std::string& option) { return tk_->call({path, "cget", option}); }
 
@@ -92,11 +98,30 @@ TEST_F(PanelTest, StatusOperations) {
 }
 
 TEST_F(PanelTest, HeldButtonsShowTheirHotkeys) {
-  tk_->call({"event", "generate", ".row1.toggle", "<ButtonPress-1>"});
-  EXPECT_EQ(get(".row1.toggle", "-text"), "ALT+1");
-  tk_->call({"event", "generate", ".row1.toggle", "<ButtonRelease-1>"});
-  EXPECT_EQ(get(".row1.toggle", "-text"), "▶ 开启");
-  EXPECT_FALSE(host_.enabled_) << "a release outside the button switches nothing";
+  struct Case {
+    const char* name;
+    std::vector<const char*> events;
+    bool toggles;
+  };
+  const Case cases[] = {
+      {"a release inside the button switches", {"<Enter>", "<ButtonPress-1>", "<ButtonRelease-1>"}, true},
+      {"a release outside the button switches nothing", {"<Enter>", "<ButtonPress-1>", "<Leave>", "<ButtonRelease-1>"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.enabled_ = false;
+    panel_->update_status(false);
+    for (const char* event : c.events) {
+      tk_->call({"event", "generate", ".row1.toggle", event});
+      if (std::string(event) == "<ButtonPress-1>") EXPECT_EQ(get(".row1.toggle", "-text"), "ALT+1");
+    }
+    EXPECT_EQ(host_.enabled_, c.toggles);
+    EXPECT_EQ(get(".row1.toggle", "-text"), c.toggles ? "⏸ 关闭" : "▶ 开启");
+    tk_->call({"event", "generate", ".row1.toggle", "<Leave>"});
+  }
+  host_.enabled_ = false;
+  panel_->update_status(false);
 
   tk_->call({"event", "generate", ".row2.ss", "<ButtonPress-1>"});
   EXPECT_EQ(get(".row2.ss", "-text"), "CTRL+F9");

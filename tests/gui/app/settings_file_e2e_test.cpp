@@ -29,7 +29,7 @@ TEST_F(SettingsFileSession, OddValuesInEveryNumberAndHotkeyFallBackAndEveryPathS
       {"HOTKEY_SELECT", "\"ALT+2\""},          {"HOTKEY_RANGE_MARK", "\"alt+\""},
       {"HOTKEY_SS_ANNOTATION", "\"\""},        {"HOTKEY_SS_TRANSLATE", "\"alt+alt+f\""},
       {"HOTKEY_SS_TOGGLE", "\"alt+shift+g\""}, {"HOTKEY_SS_RECOGNIZE", "\"alt+esc\""},
-      {"HOTKEY_SS_AUTO_RECT", "\"alt+!\""},    {"HOTKEY_SS_AUTO_ELLIPSE", "\"f0\""},
+      {"HOTKEY_SS_AUTO_RECT", "\"alt+\u00a7\""},    {"HOTKEY_SS_AUTO_ELLIPSE", "\"f0\""},
       {"HOTKEY_SS_AUTO_NUM", "\"alt+f36\""},   {"HOTKEY_SS_RECOLOR", "7"},
       {"HOTKEY_SS_RECT", "\"alt+f9999999999\""}, {"HOTKEY_SS_ELLIPSE", "\"alt+f01\""},
       {"HOTKEY_SS_LINE", "\"alt+ l\""},        {"HOTKEY_SS_ARROW", "\"ctrl+shift+a\""},

@@ -3,11 +3,14 @@
 #include "panel/settings_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "common/utf8.h"
@@ -307,6 +310,61 @@ TEST_F(SettingsWindowTest, FontSizeStaysWithinItsLimitsAndAlwaysSaves) {
   EXPECT_EQ(get(ctl("font", "preview"), "-font"), "{Microsoft YaHei} 15");
   invoke(ctl("font", "minus"));
   EXPECT_EQ(saved(cfg::TOOLTIP_FONT_SIZE), 14);
+}
+
+// The settings file became read-only (a failed save of any cause looks the same to the window).
+TEST_F(SettingsWindowTest, AFailedSaveSaysSoInTheWindowAndEveryRowShowsWhatIsStored) {
+  open();
+  invoke(ctl("preset", "b3"));
+  ASSERT_EQ(saved(cfg::RANGE_MODE), "large");
+  const fs::path file = dir_ / "settings.json";
+  ::chmod(file.c_str(), 0444);
+  const std::string status = ".settings.bottom.status";
+  EXPECT_EQ(get(status, "-text"), "");
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"preset", [&] { invoke(ctl("preset", "b1")); }},
+      {"font size", [&] { invoke(ctl("font", "plus")); }},
+      {"colour", [&] { invoke(ctl("colour", "b1")); }},
+      {"pathway", [&] { invoke(ctl("pathway", "b1")); }},
+      {"typed size", [&] {
+         type(ctl("size", "w"), "640");
+         invoke(ctl("size", "ok"));
+       }},
+      {"hotkey", [&] {
+         invoke(hk(1, "btn"));
+         press("F7");
+       }},
+  };
+  testing::internal::CaptureStdout();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tk_->call({status, "configure", "-text", ""});
+    c.act();
+    const std::string shown = get(status, "-text");
+    EXPECT_EQ(shown, std::string("保存设置失败: ") + std::strerror(EACCES));
+    EXPECT_EQ(tk_->call({"winfo", "ismapped", status}), "1");
+    EXPECT_EQ(config().get(cfg::RANGE_MODE), "large");
+    EXPECT_EQ(selected("preset"), 3);
+    EXPECT_EQ(tk_->call({ctl("size", "w"), "get"}), "500");
+    EXPECT_EQ(get(ctl("font", "size"), "-text"), "10");
+    EXPECT_EQ(selected("colour"), 0);
+    EXPECT_EQ(selected("pathway"), 0);
+    EXPECT_EQ(host_->translator_.service_name, "youdao");
+    EXPECT_EQ(get(hk(1, "btn"), "-text"), "ALT+1");
+    EXPECT_EQ(config().get(cfg::HOTKEY_TOGGLE), "alt+1");
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("[设置] 保存设置失败: "), out.rfind("[设置] 保存设置失败: ")) << "one line for one cause:\n" << out;
+  EXPECT_EQ(saved(cfg::RANGE_MODE), "large");
+
+  ::chmod(file.c_str(), 0644);
+  invoke(ctl("preset", "b1"));
+  EXPECT_EQ(get(status, "-text"), "") << "a good save clears the line";
+  EXPECT_EQ(saved(cfg::RANGE_MODE), "small");
 }
 
 TEST_F(SettingsWindowTest, RestoreDefaultsBringsEveryRowAndTheTranslatorToTheRestoredSettings) {

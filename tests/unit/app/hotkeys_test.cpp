@@ -45,6 +45,7 @@ TEST(HotkeyMatcher, TableOfPresses) {
       {"esc setting never matches", "esc", "alt+2", "alt+3", special("esc"), HotkeyAction::esc},
       {"nameless key", "alt+1", "alt+2", "alt+3", special("", true), HotkeyAction::none},
       {"space", "ctrl+space", "alt+2", "alt+3", special("space", false, true), HotkeyAction::toggle},
+      {"punctuation the settings accept", "alt+&", "alt+2", "alt+3", ch("&", true), HotkeyAction::toggle},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <climits>
@@ -21,14 +28,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 // The console lines `fn` prints.
 std::vector<std::string> printed_lines(const std::function<void()>& fn) {
   ::testing::internal::CaptureStdout();
   fn();
-  std::istringstream out(::testing::internal::GetCapturedStdout());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(out, line);) lines.push_back(line);
-  return lines;
+  return lines_of(::testing::internal::GetCapturedStdout());
 }
 
 std::string sha256_hex(const std::string& bytes) {
@@ -49,6 +60,29 @@ std::string slurp(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+constexpr uid_t kNobody = 65534;
+
+// A forked child running `fn` as `uid` (0 keeps root); its console lines go to the file `out` when given.
+pid_t start_child(uid_t uid, const std::function<int()>& fn, const fs::path& out = {}) {
+  std::cout.flush();
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (!out.empty()) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 1);
+  }
+  if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(99);
+  const int status = fn();
+  std::cout.flush();
+  ::_exit(status);
+}
+
+int wait_child(pid_t pid) {
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 class ConfigFile : public ::testing::Test {
@@ -149,7 +183,13 @@ TEST_F(ConfigFile, OnlyARegularFileWithinTheLimitIsRead) {
     bool kept_as_bad;    // the next save keeps it beside the new file
   };
   const Case cases[] = {
-      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "不是普通文件", false},
+      // A node of its own, not the system's /dev/zero: a faulty save must not replace a device others use.
+      {"link to a zero device",
+       [](const fs::path& p) {
+         ASSERT_EQ(::mknod((p.parent_path() / "zero").c_str(), S_IFCHR | 0666, ::makedev(1, 5)), 0);
+         fs::create_symlink(p.parent_path() / "zero", p);
+       },
+       "不是普通文件", false},
       {"FIFO without a writer", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "不是普通文件",
        false},
       {"folder", [](const fs::path& p) { fs::create_directory(p); }, "不是普通文件", false},
@@ -173,6 +213,7 @@ TEST_F(ConfigFile, OnlyARegularFileWithinTheLimitIsRead) {
     bool saved = false;
     const auto save_lines = printed_lines([&] { saved = config.save_user_config(); });
     EXPECT_EQ(saved, c.kept_as_bad) << "a device, FIFO or folder is never replaced";
+    EXPECT_EQ(fs::exists(path_.string() + ".lock"), c.kept_as_bad) << "nor given a lock file";
     EXPECT_EQ(fs::exists(path_.string() + ".bad"), c.kept_as_bad);
     if (!saved) {
       ASSERT_EQ(save_lines.size(), 1u);
@@ -182,19 +223,34 @@ TEST_F(ConfigFile, OnlyARegularFileWithinTheLimitIsRead) {
   EXPECT_EQ(fs::file_size(path_.string() + ".bad"), (10u << 20) + 2);
 }
 
-TEST_F(ConfigFile, SaveWritesThroughLinksKeepsTheModeAndClearsStaleTemporaries) {
+// A file aged by `seconds`, as a save killed that long ago leaves its temporary file.
+void age(const fs::path& p, int seconds) {
+  const timespec times[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+  ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+TEST_F(ConfigFile, SaveWritesThroughLinksKeepsTheModeAndClearsOnlyStaleTemporaries) {
   const fs::path real = dir_ / "real" / "settings.json";
   fs::create_directories(real.parent_path());
   std::ofstream(real) << "{\"COOLDOWN\": 0.5}";
-  ::chmod(real.c_str(), 0600);
+  ::chmod(real.c_str(), 0640);
   fs::create_symlink(dir_ / "middle", path_);
   fs::create_symlink(fs::path("real") / "settings.json", dir_ / "middle");  // relative to the link's folder
-  std::ofstream(real.string() + ".tmp") << "left by a killed save";
+  const fs::path killed = real.string() + ".tmp", killed_too = real.string() + ".tmp.Ab12Cd",
+                 in_progress = real.string() + ".tmp.Xy34Zw", kept_link = real.string() + ".tmp.link";
+  for (const auto& p : {killed, killed_too, in_progress}) std::ofstream(p) << "left by a save";
+  fs::create_symlink(real, kept_link);
+  for (const auto& p : {killed, killed_too, kept_link}) age(p, 61);
+  age(in_progress, 30);
 
   Config config(path_);
   ASSERT_TRUE(config.load_user_config());
-  EXPECT_FALSE(fs::exists(real.string() + ".tmp")) << "removed at start";
-  std::ofstream(real.string() + ".tmp") << "left again";
+  EXPECT_FALSE(fs::exists(killed)) << "removed at start";
+  EXPECT_FALSE(fs::exists(killed_too));
+  EXPECT_TRUE(fs::exists(in_progress)) << "another instance may be writing it";
+  EXPECT_TRUE(fs::is_symlink(kept_link)) << "only plain files are removed";
+  fs::remove(in_progress);
+  fs::remove(kept_link);
   config.set(cfg::COOLDOWN, 0.7);
   ASSERT_TRUE(config.save_user_config());
 
@@ -203,15 +259,81 @@ TEST_F(ConfigFile, SaveWritesThroughLinksKeepsTheModeAndClearsStaleTemporaries) 
   EXPECT_EQ(slurp(real), config.to_file_text());
   struct stat st {};
   ASSERT_EQ(::stat(real.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_FALSE(fs::exists(real.string() + ".tmp"));
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(real.parent_path())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"settings.json", "settings.json.lock"}));
   EXPECT_FALSE(fs::exists(dir_ / "settings.json.tmp"));
 
-  // A link to a file not yet there: the file is made at the link's end.
+  // A link to a file not yet there: the file is made at the link's end, for its owner only.
   fs::remove(real);
   ASSERT_TRUE(config.save_user_config());
   EXPECT_TRUE(fs::is_symlink(path_));
   EXPECT_TRUE(fs::is_regular_file(real));
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// Run as an ordinary user (the tests run as root, who may read and write anything), and as root.
+TEST_F(ConfigFile, AFileTheUserCannotReadOrItsOwnerMayNotWriteIsNeverReplaced) {
+  const std::string mine = "{\"TOOLTIP_FONT_SIZE\": 18, \"HOTKEY_TOGGLE\": \"f8\"}";
+  struct Case {
+    const char* name;
+    uid_t user;
+    mode_t mode;
+    bool read;         // the start could read it
+    bool kept_as_bad;  // once the mode is mended, the next save keeps the old file as ".bad"
+  };
+  const Case cases[] = {
+      {"unreadable, as a user", kNobody, 0000, false, true},
+      {"read-only, as a user", kNobody, 0444, true, false},
+      {"no write bit for the owner, as root", 0, 0444, true, false},
+      {"no bits at all, as root", 0, 0000, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    write(mine);
+    ASSERT_EQ(::chown(dir_.c_str(), c.user, c.user), 0);
+    ASSERT_EQ(::chown(path_.c_str(), c.user, c.user), 0);
+    ::chmod(path_.c_str(), c.mode);
+    const fs::path out = fs::temp_directory_path() / ("qv_config_out_" + std::to_string(::getpid()));
+    const int status = wait_child(start_child(c.user, [&] {
+      Config config(path_);
+      if (config.load_user_config() != c.read) return 1;
+      config.set(cfg::TOOLTIP_FONT_SIZE, 11);
+      if (config.save_user_config() || config.save_user_config()) return 2;
+      if (config.get(cfg::TOOLTIP_FONT_SIZE) != 11) return 3;  // the values in use stay as set
+      std::cout << "-- mended" << std::endl;
+      ::chmod(path_.c_str(), 0640);
+      if (slurp(path_) != mine) return 4;
+      return config.save_user_config() ? 0 : 5;
+    }, out));
+    const auto lines = lines_of(slurp(out));
+    fs::remove(out);
+    EXPECT_EQ(status, 0);
+    // The load's line when it could not read, one line for both refused saves, and one when the old file is kept.
+    ASSERT_EQ(lines.size(), c.read ? 2u : 4u);
+    const size_t refused = c.read ? 0 : 1;
+    if (!c.read) {
+      EXPECT_NE(lines[0].find("无法读取设置文件"), std::string::npos) << lines[0];
+      EXPECT_EQ(lines[3], "[设置] 之前无法读取的设置文件已保留为 " + path_.string() + ".bad");
+    }
+    EXPECT_EQ(lines[refused].rfind("[设置] 保存设置失败: " + path_.string() + ": ", 0), 0u) << lines[refused];
+    EXPECT_NE(lines[refused].find(std::strerror(EACCES)), std::string::npos);
+    EXPECT_EQ(lines[refused + 1], "-- mended");
+    EXPECT_EQ(fs::exists(path_.string() + ".bad"), c.kept_as_bad);
+    if (c.kept_as_bad) {
+      EXPECT_EQ(slurp(path_.string() + ".bad"), mine);
+    }
+    EXPECT_NE(read().find("\"TOOLTIP_FONT_SIZE\": 11,"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_uid, c.user);
+  }
 }
 
 TEST_F(ConfigFile, ServiceFoldsAndFileKeepsItUntilSave) {
@@ -334,7 +456,7 @@ TEST_F(ConfigFile, OddValuesFallBackToTheBuiltInWithOneLineNamingTheKey) {
       "-1", "2147483647", "-2147483648", "9223372036854775807", "1e308", "-1e308", "\"400\"", "null", "[]", "{}", "true"};
   const std::vector<std::string> odd_hotkeys = {
       "\"alt+f9999999999\"", "\"alt+f36\"", "\"f0\"", "\"alt+\"", "\"\"",       "\"ALT+1\"",
-      "\"alt+shift+1\"",     "\"alt+alt+1\"", "\"alt+!\"", "\"alt+esc\"", "\"alt+f01\"", "\"" + huge_text + "\"", "7"};
+      "\"alt+shift+1\"",     "\"alt+alt+1\"", "\"alt+\\u00a7\"", "\"alt+A\"", "\"alt+ \"", "\"alt+\\u0001\"", "\"alt+esc\"", "\"alt+f01\"", "\"" + huge_text + "\"", "7"};
   auto check = [&](const std::string& key, const std::string& literal) {
     SCOPED_TRACE(key + " = " + literal.substr(0, 40));
     write("{\"" + key + "\": " + literal + "}");
@@ -374,8 +496,11 @@ TEST_F(ConfigFile, ValuesAtTheEdgesOfWhatAKeyAllows) {
       {"COOLDOWN", 3600.0, true},                  {"COOLDOWN", 3600.5, false},
       {"COOLDOWN", -0.001, false},                 {"OVERLAY_PROTECT_SEC", 1e308, false},
       {"SPACE_RATIO_MENU", 1000.0, true},          {"SPACE_RATIO_MENU", -100.0, false},
-      {"HOTKEY_TOGGLE", std::string("f8"), true},  {"HOTKEY_TOGGLE", std::string("shift+ctrl+alt+q"), true},
-      {"HOTKEY_SELECT", std::string("ctrl+space"), true}, {"HOTKEY_SS_RECT", std::string("alt+f35"), true},
+      {"HOTKEY_TOGGLE", std::string("f8"), true},  {"HOTKEY_SS_RECOLOR", std::string("shift+ctrl+alt+q"), true},
+      {"HOTKEY_SELECT", std::string("ctrl+space"), true}, {"HOTKEY_SS_RECT", std::string("alt+f12"), true},
+      {"HOTKEY_SS_PENCIL", std::string("alt+z"), true},      {"HOTKEY_SS_MARKER", std::string("alt+9"), true},
+      {"HOTKEY_SS_MARKER", std::string("alt+0"), true},      {"HOTKEY_SELECT", std::string("alt+~"), true},
+      {"HOTKEY_SS_PENCIL", std::string("alt+a"), true},
       {"HOTKEY_SS_TEXT", std::string("alt+backspace"), true}, {"HOTKEY_SS_LINE", std::string("tab"), true},
       {"HOTKEY_SS_ARROW", std::string("alt+enter"), true}, {"HOTKEY_SS_ARROW", std::string("ctrl+shift+a"), false},
       {"TOOLTIP_FG", std::string("#fff"), true},   {"TOOLTIP_FG", std::string("#123456789abc"), true},
@@ -392,6 +517,118 @@ TEST_F(ConfigFile, ValuesAtTheEdgesOfWhatAKeyAllows) {
     EXPECT_EQ(*config.get_value(c.key), c.kept ? c.value : *Config::builtin_value(c.key));
     EXPECT_EQ(lines.size(), c.kept ? 0u : 1u);
   }
+}
+
+TEST_F(ConfigFile, HotkeysNoKeyPressCanProduceAreKeptAndSaidOnce) {
+  struct Case {
+    const char* key;
+    const char* value;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"HOTKEY_TOGGLE", "ctrl+alt+1", true},   {"HOTKEY_SELECT", "shift+alt+2", true},
+      {"HOTKEY_RANGE_MARK", "f13", true},      {"HOTKEY_TOGGLE", "alt+f35", true},
+      {"HOTKEY_TOGGLE", "alt+&", false},       {"HOTKEY_SELECT", "ctrl+/", false},
+      {"HOTKEY_TOGGLE", "f12", false},         {"HOTKEY_RANGE_MARK", "ctrl+space", false},
+      {"HOTKEY_SS_RECT", "alt+&", true},       {"HOTKEY_SS_RECT", "alt+f13", true},
+      {"HOTKEY_SS_RECT", "shift+ctrl+alt+q", false}, {"HOTKEY_SS_TEXT", "alt+f12", false},
+      {"RANGE_MODE", "f13", false},  // a text setting, whatever it looks like
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    write(std::string("{\"") + c.key + "\": \"" + c.value + "\"}");
+    Config config(path_);
+    auto lines = printed_lines([&] { EXPECT_TRUE(config.load_user_config()); });
+    EXPECT_EQ(config.get_value(c.key), Config::Value(std::string(c.value))) << "kept as the user chose it";
+    ASSERT_EQ(lines.size(), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_EQ(lines[0], std::string("[设置] ") + c.key + " 的热键 \"" + c.value + "\" 无法触发");
+    }
+    lines = printed_lines([&] { config.set_value(c.key, Config::Value(std::string(c.value))); });
+    EXPECT_TRUE(lines.empty()) << "said once";
+  }
+}
+
+TEST_F(ConfigFile, DamagedFilesBehindALinkAreKeptBesideTheRealFileAndEarlierOnesStay) {
+  const fs::path real = dir_ / "real" / "settings.json";
+  fs::create_directories(real.parent_path());
+  fs::create_symlink(real, path_);
+  const std::string bad = real.string() + ".bad";
+  for (int n = 1; n <= 5; ++n) {
+    SCOPED_TRACE(n);
+    std::ofstream(real) << "{\"damaged\": " << n;
+    Config config(path_);
+    const auto lines = printed_lines([&] { EXPECT_FALSE(config.load_user_config()); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("保留为 " + bad + ": "), std::string::npos) << lines[0];
+    bool saved = false;
+    EXPECT_TRUE(printed_lines([&] { saved = config.save_user_config(); }).empty()) << "said at the start already";
+    ASSERT_TRUE(saved);
+  }
+  EXPECT_EQ(slurp(bad), "{\"damaged\": 5");
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(slurp(bad + "." + std::to_string(n)), "{\"damaged\": " + std::to_string(5 - n));
+  EXPECT_FALSE(fs::exists(bad + ".4")) << "a few at most";
+  EXPECT_FALSE(fs::exists(path_.string() + ".bad"));
+  EXPECT_TRUE(fs::is_symlink(path_));
+}
+
+TEST_F(ConfigFile, TwoProcessesSavingAtOnceBothSucceedAndEveryReadParses) {
+  Config first(path_);
+  ASSERT_TRUE(first.save_user_config());
+  auto saver = [&](int size) {
+    return start_child(0, [&, size] {
+      Config config(path_);
+      int failed = 0;
+      for (int i = 0; i < 400; ++i) {
+        config.set(cfg::TOOLTIP_FONT_SIZE, size + i % 2);
+        failed += !config.save_user_config();
+      }
+      return failed == 0 ? 0 : 1;
+    }, dir_ / ("saver" + std::to_string(size)));
+  };
+  const pid_t a = saver(20), b = saver(30);
+  int reads = 0, broken = 0;
+  for (int done = 0; done < 2;) {
+    Config reader(path_);
+    ::testing::internal::CaptureStdout();
+    broken += !reader.load_user_config();
+    ::testing::internal::GetCapturedStdout();
+    ++reads;
+    for (pid_t pid : {a, b}) done += ::waitpid(pid, nullptr, WNOHANG) == pid;
+  }
+  EXPECT_GT(reads, 10);
+  EXPECT_EQ(broken, 0) << "of " << reads << " reads";
+  EXPECT_EQ(slurp(dir_ / "saver20"), "");
+  EXPECT_EQ(slurp(dir_ / "saver30"), "");
+  Config last(path_);
+  ASSERT_TRUE(last.load_user_config());
+  const int size = last.get(cfg::TOOLTIP_FONT_SIZE);
+  EXPECT_TRUE(size == 21 || size == 31) << size;
+}
+
+TEST_F(ConfigFile, ASaveWaitsForTheSaveLockOfAnotherInstanceButNotForever) {
+  Config config(path_);
+  ASSERT_TRUE(config.save_user_config());
+  const std::string before = read();
+  const std::string lock_file = path_.string() + ".lock";
+  int held = ::open(lock_file.c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  config.set(cfg::COOLDOWN, 0.7);
+  bool saved = true;
+  const auto lines = printed_lines([&] { saved = config.save_user_config(); });
+  EXPECT_FALSE(saved) << "a holder that never lets go";
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("[设置] 保存设置失败: " + lock_file + ": ", 0), 0u) << lines[0];
+  EXPECT_EQ(read(), before);
+
+  std::thread save([&] { saved = config.save_user_config(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(read(), before) << "nothing written while the other instance holds the lock";
+  ::close(held);
+  save.join();
+  EXPECT_TRUE(saved);
+  EXPECT_NE(read().find("\"COOLDOWN\": 0.7,"), std::string::npos);
 }
 
 TEST_F(ConfigFile, ColourNamesAreSettledOnceByTheGivenCheck) {
@@ -424,6 +661,40 @@ TEST(Config, ListsAndRestoreValues) {
   EXPECT_EQ(restorable, 59);
   EXPECT_FALSE(Config::restore_value("SETTLE_TIME"));
   EXPECT_FALSE(Config().set_value("COOLDOWN", Config::Value(std::string("fast"))));
+}
+
+TEST(Config, WithoutAUsableHomeTheSettingsGoToTheHomeOfThePasswordDatabase) {
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_NE(pw, nullptr);
+  const fs::path from_database = fs::path(pw->pw_dir) / ".quorvantis_user_config.json";
+  const char* saved = std::getenv("HOME");
+  const std::string old = saved ? saved : "";
+  struct Case {
+    const char* home;  // none: unset
+    fs::path file;
+  };
+  const Case cases[] = {{nullptr, from_database},
+                        {"", from_database},
+                        {"relative/home", from_database},
+                        {"/some/where", "/some/where/.quorvantis_user_config.json"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.home ? c.home : "unset");
+    if (c.home) ::setenv("HOME", c.home, 1);
+    else ::unsetenv("HOME");
+    EXPECT_EQ(Config::default_user_file(), c.file);
+  }
+  if (saved) ::setenv("HOME", old.c_str(), 1);
+
+  // A user the password database does not know, without HOME: no settings file, and saves say why.
+  const fs::path out = fs::temp_directory_path() / ("qv_no_home_" + std::to_string(::getpid()));
+  EXPECT_EQ(wait_child(start_child(54321, [] {
+              ::unsetenv("HOME");
+              if (!Config::default_user_file().empty()) return 1;
+              Config config;
+              return !config.load_user_config() && !config.save_user_config() && !config.save_user_config() ? 0 : 2;
+            }, out)), 0);
+  EXPECT_EQ(slurp(out), "[设置] 保存设置失败: 找不到用户主目录\n");
+  fs::remove(out);
 }
 
 TEST(Config, ReadersSeeWholeValues) {
