@@ -61,6 +61,10 @@ FloatingMiniBar::FloatingMiniBar(std::shared_ptr<tk::Interp> ui, PanelHost& app,
     return xy(a, [this](int x, int y) { _on_release(x, y); });
   });
   cmd_right_ = commands_.add([this] { _restore_full(); });
+  // Out of the event's handling: the change replaces windows.
+  compositor_watch_ = platform::watch_compositor(ui_->x_display(), [this] {
+    timers_.after(0, [this] { _follow_compositor(); });
+  });
 }
 
 FloatingMiniBar::~FloatingMiniBar() { destroy(); }
@@ -68,6 +72,7 @@ FloatingMiniBar::~FloatingMiniBar() { destroy(); }
 void FloatingMiniBar::show() {
   if (_has_window()) {
     _shown = true;
+    _follow_compositor();
     // Hidden while open (a click on the screenshot circle), it comes back closed unless the pointer is on it.
     if ((model_.expanded() || model_.animating()) && !_pointer_in_bar()) {
       timers_.cancel(anim_timer_);
@@ -121,12 +126,36 @@ bool FloatingMiniBar::_create_argb_window() {
   return true;
 }
 
+bool FloatingMiniBar::_smooth_wanted() {
+  void* display = ui_->x_display();
+  return !_argb_failed && platform::compositor_running(display) && platform::has_argb_visual(display);
+}
+
+void FloatingMiniBar::_rebuild_window(bool smooth) {
+  const auto rect = _window_rect(window_path());
+  _destroy_window();
+  if (!smooth || !_create_argb_window()) _win.ensure(M::_TCLR);
+  _bind_canvas();
+  if (rect) ui_->call({"wm", "geometry", window_path(), position(rect->left, rect->top)});
+}
+
+void FloatingMiniBar::_follow_compositor() {
+  if (_drawing) {  // a frame is being put into the window that would go: once it is done
+    timers_.after(0, [this] { _follow_compositor(); });
+    return;
+  }
+  if (!_has_window()) return;
+  const bool smooth = _smooth_wanted();
+  if (smooth == _argb) return;
+  _rebuild_window(smooth);
+  if (!_shown) return;
+  _draw();
+  _force_topmost();
+}
+
 void FloatingMiniBar::_create_window() {
   _destroy_window();
-  void* display = ui_->x_display();
-  const bool smooth =
-      !_argb_failed && platform::compositor_running(display) && platform::has_argb_visual(display);
-  if (!smooth || !_create_argb_window()) _win.ensure(M::_TCLR);
+  if (!_smooth_wanted() || !_create_argb_window()) _win.ensure(M::_TCLR);
   _bind_canvas();
   ui_->call({"update", "idletasks"});
   const auto main = _window_rect(kMainWindow);
@@ -204,14 +233,16 @@ void FloatingMiniBar::_draw() {
   do {
     _redraw_pending = false;
     const auto frame = M::frame(model_.progress(), app_.enabled(), model_.hover());
-    const cv::Mat rgba = render_mini_bar_frame(frame, frame.logo ? _load_logo() : nullptr);
-    if (_argb) _update_layered_window(rgba);
-    else _draw_transparentcolor(rgba);
+    // Only the 32-bit window can take clicks through the lens while showing the desktop in it.
+    const cv::Mat rgba = render_mini_bar_frame(frame, frame.logo ? _load_logo() : nullptr, _argb);
+    const std::vector<Rect> input = M::input_region(frame);
+    if (_argb) _update_layered_window(rgba, input);
+    else _draw_transparentcolor(rgba, input);
   } while (_redraw_pending && !window_path().empty() && _shown);
   _drawing = false;
 }
 
-void FloatingMiniBar::_draw_transparentcolor(const cv::Mat& rgba) {
+void FloatingMiniBar::_draw_transparentcolor(const cv::Mat& rgba, const std::vector<Rect>& input) {
   const cv::Mat rgb = flatten_onto_key(rgba);
   const int offsets[4] = {0, 1, 2, 0};
   if (!ui_->put_photo(_photo, rgb.data, rgb.cols, rgb.rows, static_cast<int>(rgb.step), 3, offsets)) return;
@@ -222,23 +253,22 @@ void FloatingMiniBar::_draw_transparentcolor(const cv::Mat& rgba) {
     ui_->call({_win.canvas(), "create", "image", 0, 0, "-anchor", "nw", "-image", _photo});
     ui_->call({"wm", "geometry", _win.path(), size});
   });
+  platform::set_input_region(_win.native(), input);
 }
 
-void FloatingMiniBar::_update_layered_window(const cv::Mat& rgba) {
+void FloatingMiniBar::_update_layered_window(const cv::Mat& rgba, const std::vector<Rect>& input) {
   argb_frame_ = premultiplied_bgra(rgba);
   ui_->call({"wm", "geometry", argb_path_, std::to_string(rgba.cols) + "x" + std::to_string(rgba.rows)});
   ui_->call({"wm", "deiconify", argb_path_});
   ui_->call({"update", "idletasks"});
-  if (platform::put_argb_pixels({ui_->x_display(), ui_->x_window(argb_path_)}, argb_frame_)) return;
+  const platform::NativeWindow native{ui_->x_display(), ui_->x_window(argb_path_)};
+  if (platform::shape_argb_window(native, argb_frame_, input) && platform::put_argb_pixels(native, argb_frame_))
+    return;
   // The colour key from now on, in a new window where this one stood.
   std::cout << "[极简模式] 逐像素透明绘制失败，改用透明色" << std::endl;
-  const auto rect = _window_rect(argb_path_);
   _argb_failed = true;
-  _destroy_window();
-  _win.ensure(M::_TCLR);
-  _bind_canvas();
-  if (rect) ui_->call({"wm", "geometry", _win.path(), position(rect->left, rect->top)});
-  _draw_transparentcolor(rgba);
+  _rebuild_window(false);
+  _redraw_pending = true;  // the drawing loop draws this frame again, keyed
 }
 
 // ---- animation ----
@@ -369,11 +399,10 @@ void FloatingMiniBar::_show_first_hint() {
   ui_->call({"pack", label});
   ui_->call({"update", "idletasks"});
   const int width = to_int(ui_->eval({"winfo", "reqwidth", _hint_win}).value);
-  // Centred under the collapsed circle, 8 px below the bar, and kept on the bar's monitor.
   const int height = to_int(ui_->eval({"winfo", "reqheight", _hint_win}).value);
-  const Rect wanted{bar->left + M::_R + 1 - width / 2, bar->top + 2 * M::_R + 2 + 8, width, height};
-  const Point at = kept_on(wanted, monitor_at(platform::monitors(ui_->x_display()), {bar->left, bar->top}));
-  ui_->call({"wm", "geometry", _hint_win, position(at.x, at.y)});
+  const Rect at = M::hint_rect(*bar, width, height,
+                               monitor_at(platform::monitors(ui_->x_display()), {bar->left, bar->top}));
+  ui_->call({"wm", "geometry", _hint_win, position(at.left, at.top)});
   ui_->call({"wm", "deiconify", _hint_win});
   ui_->eval({"raise", _hint_win});
   hint_timer_ = timers_.after(kHintMs, [this] {

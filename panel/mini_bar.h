@@ -15,6 +15,7 @@
 #include "hover/tk_window.h"
 #include "panel/mini_bar_model.h"
 #include "panel/panel_host.h"
+#include "platform/argb_window.h"
 #include "platform/window_system.h"
 #include "tk/interp.h"
 
@@ -50,18 +51,24 @@ class FloatingMiniBar {
 
  private:
   void _create_window();
+  // The drawing path the display allows now: per-pixel alpha while a compositing manager runs.
+  bool _smooth_wanted();
+  // Makes the bar's window anew on the path given, where the old one stood.
+  void _rebuild_window(bool smooth);
+  // Moves to the path the display allows now, when it changed.
+  void _follow_compositor();
   bool _create_argb_window();
   void _destroy_window();
   bool _has_window();
   const std::string& _surface() const { return _argb ? argb_path_ : _win.canvas(); }
   void _force_topmost();
-  void _update_layered_window(const cv::Mat& rgba);
+  void _update_layered_window(const cv::Mat& rgba, const std::vector<Rect>& input);
   void _bind_canvas();
   void _show_first_hint();
   void _destroy_hints();
   const cv::Mat* _load_logo();
   void _draw();
-  void _draw_transparentcolor(const cv::Mat& rgba);
+  void _draw_transparentcolor(const cv::Mat& rgba, const std::vector<Rect>& input);
   void _animate_expand(int step);
   void _animate_collapse(int step);
   void _watch_gap();
@@ -84,6 +91,7 @@ class FloatingMiniBar {
   bool _argb_failed = false;   // it failed once: the colour key for the rest of the bar's life
   std::string argb_path_;
   cv::Mat argb_frame_;         // the last premultiplied frame, painted again on every expose
+  std::unique_ptr<platform::CompositorWatch> compositor_watch_;
   tk::CommandSet commands_;
   tk::TimerSet timers_;
   MiniBarModel model_;

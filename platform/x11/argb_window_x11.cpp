@@ -1,5 +1,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <tk.h>
 
@@ -41,7 +42,17 @@ Window wrapper_of(Display* d, Window w) {
   return parent && parent != root ? parent : w;
 }
 
-void shape_input_to_alpha(Display* d, Window w, const cv::Mat& bgra) {
+std::vector<XRectangle> x_rectangles(const std::vector<Rect>& rects) {
+  std::vector<XRectangle> out;
+  for (const Rect& r : rects)
+    if (r.width > 0 && r.height > 0)
+      out.push_back({static_cast<short>(r.left), static_cast<short>(r.top), static_cast<unsigned short>(r.width),
+                     static_cast<unsigned short>(r.height)});
+  return out;
+}
+
+// The rows' runs of pixels from alpha 128 on.
+std::vector<XRectangle> opaque_runs(const cv::Mat& bgra) {
   std::vector<XRectangle> runs;
   for (int y = 0; y < bgra.rows; ++y) {
     const auto* row = bgra.ptr<cv::Vec4b>(y);
@@ -55,17 +66,57 @@ void shape_input_to_alpha(Display* d, Window w, const cv::Mat& bgra) {
       runs.push_back({static_cast<short>(start), static_cast<short>(y), static_cast<unsigned short>(x - start), 1});
     }
   }
-  XShapeCombineRectangles(d, wrapper_of(d, w), ShapeInput, 0, 0, runs.data(), static_cast<int>(runs.size()),
-                          ShapeSet, YXBanded);
+  return runs;
 }
+
+void set_shape(Display* d, Window w, int kind, std::vector<XRectangle> rects) {
+  XShapeCombineRectangles(d, w, kind, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet, Unsorted);
+}
+
+
+Atom compositor_selection(Display* d) {
+  const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(d));
+  return XInternAtom(d, name.c_str(), False);
+}
+
+// Tk hands every event of its connection to its generic handlers first, those of extensions among them.
+class CompositorWatchX11 final : public CompositorWatch {
+ public:
+  CompositorWatchX11(Display* d, int event_base, std::function<void()> on_change)
+      : event_(event_base + XFixesSelectionNotify), selection_(compositor_selection(d)), on_change_(std::move(on_change)) {
+    XFixesSelectSelectionInput(d, DefaultRootWindow(d), selection_,
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+    Tk_CreateGenericHandler(handle, this);
+  }
+  ~CompositorWatchX11() override { Tk_DeleteGenericHandler(handle, this); }
+
+ private:
+  static int handle(ClientData data, XEvent* event) {
+    auto* self = static_cast<CompositorWatchX11*>(data);
+    if (event->type == self->event_ &&
+        reinterpret_cast<XFixesSelectionNotifyEvent*>(event)->selection == self->selection_)
+      self->on_change_();
+    return 0;  // others may want it too
+  }
+  int event_;
+  Atom selection_;
+  std::function<void()> on_change_;
+};
 
 }  // namespace
 
 bool compositor_running(void* display) {
   auto* d = static_cast<Display*>(display);
   if (!d) return false;
-  const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(d));
-  return XGetSelectionOwner(d, XInternAtom(d, name.c_str(), False)) != None;
+  return XGetSelectionOwner(d, compositor_selection(d)) != None;
+}
+
+std::unique_ptr<CompositorWatch> watch_compositor(void* display, std::function<void()> on_change) {
+  auto* d = static_cast<Display*>(display);
+  int event_base = 0, error_base = 0;
+  if (!d || !XFixesQueryExtension(d, &event_base, &error_base)) return nullptr;
+  return std::make_unique<CompositorWatchX11>(d, event_base, std::move(on_change));
 }
 
 bool has_argb_visual(void* display) {
@@ -92,7 +143,26 @@ bool put_argb_pixels(NativeWindow w, const cv::Mat& bgra) {
   XFreeGC(d, gc);
   image->data = nullptr;  // the pixels belong to the caller
   XDestroyImage(image);
-  shape_input_to_alpha(d, w.window, pixels);
+  return !trap.failed();
+}
+
+bool shape_argb_window(NativeWindow w, const cv::Mat& bgra, const std::vector<Rect>& input) {
+  auto* d = static_cast<Display*>(w.display);
+  if (!d || !w.window || bgra.type() != CV_8UC4) return false;
+  TkErrorTrap trap(d);
+  const Window top = wrapper_of(d, w.window);
+  std::vector<XRectangle> shape = opaque_runs(bgra), taken = x_rectangles(input);
+  shape.insert(shape.end(), taken.begin(), taken.end());
+  set_shape(d, top, ShapeBounding, std::move(shape));
+  set_shape(d, top, ShapeInput, std::move(taken));
+  return !trap.failed();
+}
+
+bool set_input_region(NativeWindow w, const std::vector<Rect>& input) {
+  auto* d = static_cast<Display*>(w.display);
+  if (!d || !w.window) return false;
+  TkErrorTrap trap(d);
+  set_shape(d, wrapper_of(d, w.window), ShapeInput, x_rectangles(input));
   return !trap.failed();
 }
 

@@ -147,7 +147,7 @@ TEST_F(MiniBarTest, OpensInStepsAndFinishesWhatItStartedDespiteALeave) {
   EXPECT_EQ(pixel(kX + 21, kY + 6), 0x6366F1u) << "switch, off";
   EXPECT_EQ(pixel(kX + 67, kY + 6), 0x8B5CF6u) << "screenshot circle";
   EXPECT_EQ(pixel(kX + 44, kY + 21), kWhite) << "the gap shows the desktop";
-  EXPECT_EQ(pixel(kX + 67, kY + 22), kWhite) << "so does the camera's lens";
+  EXPECT_EQ(pixel(kX + 67, kY + 22), 0x8B5CF6u) << "keyed, the lens is drawn: a hole would take no click";
   EXPECT_EQ(XProbe::count_colour(probe_.grab(kX, kY, 88, 42), 0x010101), 0);
 
   ASSERT_TRUE(open_at(kX + 21, kY + 21));
