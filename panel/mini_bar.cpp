@@ -20,6 +20,7 @@ using M = MiniBarModel;
 constexpr const char* kMainWindow = ".";
 constexpr const char* kLogoFile = "Quorvantis商标.png";
 constexpr int kGapWatchMs = 50;
+constexpr int kCompositorCheckMs = 500;
 
 int next_photo_number() {
   static int n = 0;
@@ -61,10 +62,6 @@ FloatingMiniBar::FloatingMiniBar(std::shared_ptr<tk::Interp> ui, PanelHost& app,
     return xy(a, [this](int x, int y) { _on_release(x, y); });
   });
   cmd_right_ = commands_.add([this] { _restore_full(); });
-  // Out of the event's handling: the change replaces windows.
-  compositor_watch_ = platform::watch_compositor(ui_->x_display(), [this] {
-    timers_.after(0, [this] { _follow_compositor(); });
-  });
 }
 
 FloatingMiniBar::~FloatingMiniBar() { destroy(); }
@@ -82,10 +79,12 @@ void FloatingMiniBar::show() {
     }
     _draw();
     _force_topmost();
+    _watch_compositor();
     if (_first_show) _show_first_hint();
     return;
   }
   _create_window();
+  _watch_compositor();
 }
 
 bool FloatingMiniBar::_has_window() {
@@ -153,6 +152,18 @@ void FloatingMiniBar::_follow_compositor() {
   _force_topmost();
 }
 
+// Tk hands no XFixes selection events to the program, so the compositing selection's owner is looked at while
+// the bar shows.
+void FloatingMiniBar::_watch_compositor() {
+  timers_.cancel(compositor_timer_);
+  compositor_timer_ = timers_.after(kCompositorCheckMs, [this] {
+    compositor_timer_ = 0;
+    if (!_shown) return;
+    _follow_compositor();
+    _watch_compositor();
+  });
+}
+
 void FloatingMiniBar::_create_window() {
   _destroy_window();
   if (!_smooth_wanted() || !_create_argb_window()) _win.ensure(M::_TCLR);
@@ -184,12 +195,14 @@ void FloatingMiniBar::_bind_canvas() {
 
 void FloatingMiniBar::hide() {
   _shown = false;
+  timers_.cancel(compositor_timer_);
+  compositor_timer_ = 0;
   if (!window_path().empty()) ui_->eval({"wm", "withdraw", window_path()});
 }
 
 void FloatingMiniBar::destroy() {
   timers_.cancel_all();
-  anim_timer_ = gap_timer_ = hint_timer_ = 0;
+  anim_timer_ = gap_timer_ = hint_timer_ = compositor_timer_ = 0;
   _destroy_window();
   ui_->eval({"image", "delete", _photo});
   _destroy_hints();

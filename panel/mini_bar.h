@@ -15,7 +15,6 @@
 #include "hover/tk_window.h"
 #include "panel/mini_bar_model.h"
 #include "panel/panel_host.h"
-#include "platform/argb_window.h"
 #include "platform/window_system.h"
 #include "tk/interp.h"
 
@@ -55,8 +54,9 @@ class FloatingMiniBar {
   bool _smooth_wanted();
   // Makes the bar's window anew on the path given, where the old one stood.
   void _rebuild_window(bool smooth);
-  // Moves to the path the display allows now, when it changed.
+  // Moves to the path the display allows now, when it changed; checked again and again while shown.
   void _follow_compositor();
+  void _watch_compositor();
   bool _create_argb_window();
   void _destroy_window();
   bool _has_window();
@@ -91,7 +91,6 @@ class FloatingMiniBar {
   bool _argb_failed = false;   // it failed once: the colour key for the rest of the bar's life
   std::string argb_path_;
   cv::Mat argb_frame_;         // the last premultiplied frame, painted again on every expose
-  std::unique_ptr<platform::CompositorWatch> compositor_watch_;
   tk::CommandSet commands_;
   tk::TimerSet timers_;
   MiniBarModel model_;
@@ -106,7 +105,7 @@ class FloatingMiniBar {
 
   bool _first_show = true;
   std::string _hint_win;
-  tk::TimerId anim_timer_ = 0, gap_timer_ = 0, hint_timer_ = 0;
+  tk::TimerId anim_timer_ = 0, gap_timer_ = 0, hint_timer_ = 0, compositor_timer_ = 0;
 
   // The canvas bindings, made once and bound to every window the bar creates.
   std::string cmd_enter_, cmd_leave_, cmd_move_, cmd_press_, cmd_motion_, cmd_release_, cmd_right_;

@@ -3,8 +3,6 @@
 // whose premultiplied pixels a compositing manager blends over the desktop. On the UI thread, on Tk's display.
 #include <opencv2/core.hpp>
 
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include "common/geometry.h"
@@ -14,13 +12,6 @@ namespace qv::platform {
 
 // A compositing manager runs on the display's default screen: it owns the selection _NET_WM_CM_S<screen>.
 bool compositor_running(void* display);
-// While it lives, runs `on_change` from Tk's event handling whenever that selection changes hands (a compositing
-// manager starts or ends); null when the server cannot report it.
-class CompositorWatch {
- public:
-  virtual ~CompositorWatch() = default;
-};
-std::unique_ptr<CompositorWatch> watch_compositor(void* display, std::function<void()> on_change);
 // The default screen offers a 32-bit TrueColor visual.
 bool has_argb_visual(void* display);
 // Copies premultiplied B, G, R, A pixels (CV_8UC4) into the window at (0, 0). False when the window is no

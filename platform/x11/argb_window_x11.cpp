@@ -1,6 +1,5 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <tk.h>
 
@@ -79,44 +78,12 @@ Atom compositor_selection(Display* d) {
   return XInternAtom(d, name.c_str(), False);
 }
 
-// Tk hands every event of its connection to its generic handlers first, those of extensions among them.
-class CompositorWatchX11 final : public CompositorWatch {
- public:
-  CompositorWatchX11(Display* d, int event_base, std::function<void()> on_change)
-      : event_(event_base + XFixesSelectionNotify), selection_(compositor_selection(d)), on_change_(std::move(on_change)) {
-    XFixesSelectSelectionInput(d, DefaultRootWindow(d), selection_,
-                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
-                                   XFixesSelectionClientCloseNotifyMask);
-    Tk_CreateGenericHandler(handle, this);
-  }
-  ~CompositorWatchX11() override { Tk_DeleteGenericHandler(handle, this); }
-
- private:
-  static int handle(ClientData data, XEvent* event) {
-    auto* self = static_cast<CompositorWatchX11*>(data);
-    if (event->type == self->event_ &&
-        reinterpret_cast<XFixesSelectionNotifyEvent*>(event)->selection == self->selection_)
-      self->on_change_();
-    return 0;  // others may want it too
-  }
-  int event_;
-  Atom selection_;
-  std::function<void()> on_change_;
-};
-
 }  // namespace
 
 bool compositor_running(void* display) {
   auto* d = static_cast<Display*>(display);
   if (!d) return false;
   return XGetSelectionOwner(d, compositor_selection(d)) != None;
-}
-
-std::unique_ptr<CompositorWatch> watch_compositor(void* display, std::function<void()> on_change) {
-  auto* d = static_cast<Display*>(display);
-  int event_base = 0, error_base = 0;
-  if (!d || !XFixesQueryExtension(d, &event_base, &error_base)) return nullptr;
-  return std::make_unique<CompositorWatchX11>(d, event_base, std::move(on_change));
 }
 
 bool has_argb_visual(void* display) {
