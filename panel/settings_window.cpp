@@ -181,10 +181,12 @@ bool SettingsView::exists() const {
 
 void SettingsView::bring_forward() {
   // A minimised window would stay out of sight: back to normal first. Then lifted above the others once; it no
-  // longer stays on top afterwards.
+  // longer stays on top afterwards. A window manager puts a window back where it stood in the stack when it
+  // leaves the top layer, so the raise is what brings it forward there.
   tk_.call({"wm", "deiconify", win_});
   tk_.call({"wm", "attributes", win_, "-topmost", 1});
   tk_.call({"wm", "attributes", win_, "-topmost", 0});
+  tk_.call({"raise", win_});
   tk_.call({"focus", "-force", win_});
 }
 

@@ -623,6 +623,15 @@ TEST_F(SettingsWindowTest, ScrollHintShowsWhileMoreIsBelow) {
   pump(600);
   ASSERT_EQ(tk_->call({"winfo", "ismapped", ".settings.hint"}), "1");
   EXPECT_EQ(get(".settings.hint", "-text"), "▽ 向下滚动查看更多");
+  // It covers no row, wherever the column stands: it lies in the bottom bar, clear of the restore button.
+  auto rect = [&](const std::string& w) {
+    auto n = [&](const char* what) { return std::atoi(tk_->call({"winfo", what, w}).c_str()); };
+    return Rect{n("rootx"), n("rooty"), n("width"), n("height")};
+  };
+  const Rect hint = rect(".settings.hint"), bar = rect(".settings.bottom");
+  EXPECT_EQ(intersection(hint, bar), hint);
+  EXPECT_FALSE(intersection(hint, rect(".settings.bottom.restore")));
+  EXPECT_EQ(hint.left + hint.width / 2, bar.left + bar.width / 2) << "centred";
   tk_->call({"event", "generate", ".settings.hint", "<Button-1>"});
   settle();
   EXPECT_GT(std::stod(tk_->call({".settings.scroll", "yview"})), 0.0);
