@@ -46,10 +46,10 @@ TEST_F(TrayIconTest, WithoutATrayHostClosingKeepsTheWindowWithinReachUntilATrayA
   app_->config_.set(cfg::CLOSE_BUTTON_ACTION, "minimize");
   testing::internal::CaptureStdout();
   tray._on_close_button();
-  pump(TrayIcon::kDockChecks * TrayIcon::kDockCheckMs / 2);
+  pump(TrayIcon::kDockChecks * TrayIcon::kDockCheckMs * 3 / 4);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "still waiting for the icon to dock";
   testing::internal::CaptureStdout();
-  pump(TrayIcon::kDockChecks * TrayIcon::kDockCheckMs / 2 + 400);
+  pump(TrayIcon::kDockChecks * TrayIcon::kDockCheckMs / 4 + 400);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("[托盘] 没有可用的系统托盘"), std::string::npos);
   EXPECT_TRUE(mapped(".")) << "with nothing to bring it back, the window is not hidden";
   EXPECT_EQ(app_->stops, 0);

@@ -39,8 +39,12 @@ TEST_F(TrayNotifyTest, ATrayWithoutBalloonsGetsTheMessageAsADesktopNotificationO
   TrayHost host(kHostX, kHostY, 200, 40, false);
   ASSERT_TRUE(host.ok());
   TrayIcon tray(tk_, *app_);
-  close_to_tray(tray);
+  ASSERT_TRUE(pump_until([&] { return tray.icon_docked(); }, 3000));
+  tray._on_close_button();
+  tray._show_tray_notify();  // asked again while the first is still on its way: still one
+  EXPECT_FALSE(mapped("."));
   ASSERT_TRUE(pump_until([&] { return notify_saved(); }, 5000));
+  pump(300);
   ASSERT_EQ(service.notes().size(), 1u);
   EXPECT_EQ(service.notes()[0].app_name, TrayIcon::kName);
   EXPECT_EQ(service.notes()[0].summary, TrayIcon::kTitle);
