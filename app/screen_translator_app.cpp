@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "panel/control_panel.h"
+#include "panel/withdraw_in_place.h"
 #include "platform/app_dir.h"
 #include "screenshot/float_context.h"
 #include "translation/clean_display.h"
@@ -128,7 +129,7 @@ void ScreenTranslatorApp::_cleanup_tray() {
 }
 
 void ScreenTranslatorApp::enter_minimal_mode() {
-  root_->call({"wm", "withdraw", "."});
+  withdraw_in_place(*root_, ".");
   if (!_mini_bar)
     _mini_bar = std::make_unique<FloatingMiniBar>(root_, *this, *window_system_, [this] {
       _minimal_mode = false;

@@ -1,5 +1,6 @@
 #include "panel/hotkey_rows.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -15,6 +16,7 @@ using tk::Arg;
 constexpr const char* kBG = "#f0f4f8";
 constexpr const char* kTEXT = "#333333";
 constexpr const char* kTEXT3 = "#999999";
+constexpr int kButtonChars = 8;
 
 struct Colours {
   const char* fg;
@@ -63,7 +65,7 @@ void HotkeyRows::_make_hotkey_row(const std::string& parent, size_t index) {
 
   Row r{row + ".btn", row + ".conflict", config_.get(def.key)};
   tk_.call({"button", r.button, "-font", Arg{"Consolas", 10, "bold"}, "-relief", "flat", "-borderwidth", 0,
-            "-highlightthickness", 0, "-cursor", "hand2", "-padx", 12, "-pady", 3, "-width", 8, "-command",
+            "-highlightthickness", 0, "-cursor", "hand2", "-padx", 12, "-pady", 3, "-width", kButtonChars, "-command",
             commands_.add([this, index] { _enter_listening_mode(index); })});
   tk_.call({"pack", r.button, "-side", "right"});
   show_button(r, utf8::ascii_upper(r.value), kNormal.fg, kNormal.bg);
@@ -74,7 +76,12 @@ void HotkeyRows::_make_hotkey_row(const std::string& parent, size_t index) {
 }
 
 void HotkeyRows::show_button(const Row& row, const std::string& text, const char* fg, const char* bg) {
-  tk_.call({row.button, "configure", "-text", text, "-foreground", fg, "-background", bg});
+  // Eight characters wide, wider for a text that needs it: a long combination or the listening prompt.
+  const Arg font{"Consolas", 10, "bold"};
+  const int text_px = std::atoi(tk_.call({"font", "measure", font, text}).c_str());
+  const int char_px = std::max(1, std::atoi(tk_.call({"font", "measure", font, "0"}).c_str()));
+  const int chars = std::max(kButtonChars, (text_px + char_px - 1) / char_px);
+  tk_.call({row.button, "configure", "-text", text, "-foreground", fg, "-background", bg, "-width", chars});
 }
 
 void HotkeyRows::show_conflict(const Row& row, const std::optional<std::string>& text) {
@@ -122,6 +129,7 @@ void HotkeyRows::_cancel_active_capture() {
   if (!_active_hotkey_info) return;
   const Row& row = rows_[*_active_hotkey_info];
   show_button(row, utf8::ascii_upper(row.value), kNormal.fg, kNormal.bg);
+  show_conflict(row, std::nullopt);  // a refusal belonged to the capture that ends
   stop_listening();
 }
 

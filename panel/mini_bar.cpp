@@ -20,6 +20,7 @@ using M = MiniBarModel;
 constexpr const char* kMainWindow = ".";
 constexpr const char* kLogoFile = "Quorvantis商标.png";
 constexpr int kGapWatchMs = 50;
+constexpr int kCompositorCheckMs = 500;
 
 int next_photo_number() {
   static int n = 0;
@@ -68,6 +69,7 @@ FloatingMiniBar::~FloatingMiniBar() { destroy(); }
 void FloatingMiniBar::show() {
   if (_has_window()) {
     _shown = true;
+    _follow_compositor();
     // Hidden while open (a click on the screenshot circle), it comes back closed unless the pointer is on it.
     if ((model_.expanded() || model_.animating()) && !_pointer_in_bar()) {
       timers_.cancel(anim_timer_);
@@ -77,10 +79,12 @@ void FloatingMiniBar::show() {
     }
     _draw();
     _force_topmost();
+    _watch_compositor();
     if (_first_show) _show_first_hint();
     return;
   }
   _create_window();
+  _watch_compositor();
 }
 
 bool FloatingMiniBar::_has_window() {
@@ -121,12 +125,48 @@ bool FloatingMiniBar::_create_argb_window() {
   return true;
 }
 
+bool FloatingMiniBar::_smooth_wanted() {
+  void* display = ui_->x_display();
+  return !_argb_failed && platform::compositor_running(display) && platform::has_argb_visual(display);
+}
+
+void FloatingMiniBar::_rebuild_window(bool smooth) {
+  const auto rect = _window_rect(window_path());
+  _destroy_window();
+  if (!smooth || !_create_argb_window()) _win.ensure(M::_TCLR);
+  _bind_canvas();
+  if (rect) ui_->call({"wm", "geometry", window_path(), position(rect->left, rect->top)});
+}
+
+void FloatingMiniBar::_follow_compositor() {
+  if (_drawing) {  // a frame is being put into the window that would go: once it is done
+    timers_.after(0, [this] { _follow_compositor(); });
+    return;
+  }
+  if (!_has_window()) return;
+  const bool smooth = _smooth_wanted();
+  if (smooth == _argb) return;
+  _rebuild_window(smooth);
+  if (!_shown) return;
+  _draw();
+  _force_topmost();
+}
+
+// Tk hands no XFixes selection events to the program, so the compositing selection's owner is looked at while
+// the bar shows.
+void FloatingMiniBar::_watch_compositor() {
+  timers_.cancel(compositor_timer_);
+  compositor_timer_ = timers_.after(kCompositorCheckMs, [this] {
+    compositor_timer_ = 0;
+    if (!_shown) return;
+    _follow_compositor();
+    _watch_compositor();
+  });
+}
+
 void FloatingMiniBar::_create_window() {
   _destroy_window();
-  void* display = ui_->x_display();
-  const bool smooth =
-      !_argb_failed && platform::compositor_running(display) && platform::has_argb_visual(display);
-  if (!smooth || !_create_argb_window()) _win.ensure(M::_TCLR);
+  if (!_smooth_wanted() || !_create_argb_window()) _win.ensure(M::_TCLR);
   _bind_canvas();
   ui_->call({"update", "idletasks"});
   const auto main = _window_rect(kMainWindow);
@@ -155,12 +195,14 @@ void FloatingMiniBar::_bind_canvas() {
 
 void FloatingMiniBar::hide() {
   _shown = false;
+  timers_.cancel(compositor_timer_);
+  compositor_timer_ = 0;
   if (!window_path().empty()) ui_->eval({"wm", "withdraw", window_path()});
 }
 
 void FloatingMiniBar::destroy() {
   timers_.cancel_all();
-  anim_timer_ = gap_timer_ = hint_timer_ = 0;
+  anim_timer_ = gap_timer_ = hint_timer_ = compositor_timer_ = 0;
   _destroy_window();
   ui_->eval({"image", "delete", _photo});
   _destroy_hints();
@@ -204,14 +246,16 @@ void FloatingMiniBar::_draw() {
   do {
     _redraw_pending = false;
     const auto frame = M::frame(model_.progress(), app_.enabled(), model_.hover());
-    const cv::Mat rgba = render_mini_bar_frame(frame, frame.logo ? _load_logo() : nullptr);
-    if (_argb) _update_layered_window(rgba);
-    else _draw_transparentcolor(rgba);
+    // Only the 32-bit window can take clicks through the lens while showing the desktop in it.
+    const cv::Mat rgba = render_mini_bar_frame(frame, frame.logo ? _load_logo() : nullptr, _argb);
+    const std::vector<Rect> input = M::input_region(frame);
+    if (_argb) _update_layered_window(rgba, input);
+    else _draw_transparentcolor(rgba, input);
   } while (_redraw_pending && !window_path().empty() && _shown);
   _drawing = false;
 }
 
-void FloatingMiniBar::_draw_transparentcolor(const cv::Mat& rgba) {
+void FloatingMiniBar::_draw_transparentcolor(const cv::Mat& rgba, const std::vector<Rect>& input) {
   const cv::Mat rgb = flatten_onto_key(rgba);
   const int offsets[4] = {0, 1, 2, 0};
   if (!ui_->put_photo(_photo, rgb.data, rgb.cols, rgb.rows, static_cast<int>(rgb.step), 3, offsets)) return;
@@ -222,23 +266,22 @@ void FloatingMiniBar::_draw_transparentcolor(const cv::Mat& rgba) {
     ui_->call({_win.canvas(), "create", "image", 0, 0, "-anchor", "nw", "-image", _photo});
     ui_->call({"wm", "geometry", _win.path(), size});
   });
+  platform::set_input_region(_win.native(), input);
 }
 
-void FloatingMiniBar::_update_layered_window(const cv::Mat& rgba) {
+void FloatingMiniBar::_update_layered_window(const cv::Mat& rgba, const std::vector<Rect>& input) {
   argb_frame_ = premultiplied_bgra(rgba);
   ui_->call({"wm", "geometry", argb_path_, std::to_string(rgba.cols) + "x" + std::to_string(rgba.rows)});
   ui_->call({"wm", "deiconify", argb_path_});
   ui_->call({"update", "idletasks"});
-  if (platform::put_argb_pixels({ui_->x_display(), ui_->x_window(argb_path_)}, argb_frame_)) return;
+  const platform::NativeWindow native{ui_->x_display(), ui_->x_window(argb_path_)};
+  if (platform::shape_argb_window(native, argb_frame_, input) && platform::put_argb_pixels(native, argb_frame_))
+    return;
   // The colour key from now on, in a new window where this one stood.
   std::cout << "[极简模式] 逐像素透明绘制失败，改用透明色" << std::endl;
-  const auto rect = _window_rect(argb_path_);
   _argb_failed = true;
-  _destroy_window();
-  _win.ensure(M::_TCLR);
-  _bind_canvas();
-  if (rect) ui_->call({"wm", "geometry", _win.path(), position(rect->left, rect->top)});
-  _draw_transparentcolor(rgba);
+  _rebuild_window(false);
+  _redraw_pending = true;  // the drawing loop draws this frame again, keyed
 }
 
 // ---- animation ----
@@ -369,11 +412,10 @@ void FloatingMiniBar::_show_first_hint() {
   ui_->call({"pack", label});
   ui_->call({"update", "idletasks"});
   const int width = to_int(ui_->eval({"winfo", "reqwidth", _hint_win}).value);
-  // Centred under the collapsed circle, 8 px below the bar, and kept on the bar's monitor.
   const int height = to_int(ui_->eval({"winfo", "reqheight", _hint_win}).value);
-  const Rect wanted{bar->left + M::_R + 1 - width / 2, bar->top + 2 * M::_R + 2 + 8, width, height};
-  const Point at = kept_on(wanted, monitor_at(platform::monitors(ui_->x_display()), {bar->left, bar->top}));
-  ui_->call({"wm", "geometry", _hint_win, position(at.x, at.y)});
+  const Rect at = M::hint_rect(*bar, width, height,
+                               monitor_at(platform::monitors(ui_->x_display()), {bar->left, bar->top}));
+  ui_->call({"wm", "geometry", _hint_win, position(at.left, at.top)});
   ui_->call({"wm", "deiconify", _hint_win});
   ui_->eval({"raise", _hint_win});
   hint_timer_ = timers_.after(kHintMs, [this] {

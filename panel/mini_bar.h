@@ -50,18 +50,25 @@ class FloatingMiniBar {
 
  private:
   void _create_window();
+  // The drawing path the display allows now: per-pixel alpha while a compositing manager runs.
+  bool _smooth_wanted();
+  // Makes the bar's window anew on the path given, where the old one stood.
+  void _rebuild_window(bool smooth);
+  // Moves to the path the display allows now, when it changed; checked again and again while shown.
+  void _follow_compositor();
+  void _watch_compositor();
   bool _create_argb_window();
   void _destroy_window();
   bool _has_window();
   const std::string& _surface() const { return _argb ? argb_path_ : _win.canvas(); }
   void _force_topmost();
-  void _update_layered_window(const cv::Mat& rgba);
+  void _update_layered_window(const cv::Mat& rgba, const std::vector<Rect>& input);
   void _bind_canvas();
   void _show_first_hint();
   void _destroy_hints();
   const cv::Mat* _load_logo();
   void _draw();
-  void _draw_transparentcolor(const cv::Mat& rgba);
+  void _draw_transparentcolor(const cv::Mat& rgba, const std::vector<Rect>& input);
   void _animate_expand(int step);
   void _animate_collapse(int step);
   void _watch_gap();
@@ -98,7 +105,7 @@ class FloatingMiniBar {
 
   bool _first_show = true;
   std::string _hint_win;
-  tk::TimerId anim_timer_ = 0, gap_timer_ = 0, hint_timer_ = 0;
+  tk::TimerId anim_timer_ = 0, gap_timer_ = 0, hint_timer_ = 0, compositor_timer_ = 0;
 
   // The canvas bindings, made once and bound to every window the bar creates.
   std::string cmd_enter_, cmd_leave_, cmd_move_, cmd_press_, cmd_motion_, cmd_release_, cmd_right_;

@@ -1,5 +1,7 @@
 #include "panel/mini_bar_model.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace qv {
@@ -25,6 +27,44 @@ MiniBarFrame MiniBarModel::frame(double progress, bool enabled, std::optional<Mi
           {{mid - kOffset * progress, cy, _R, left, MiniBarIcon::toggle, enabled},
            {mid + kOffset * progress, cy, _R, right, MiniBarIcon::camera, false}},
           false};
+}
+
+std::vector<MiniBarCircle> MiniBarModel::discs(const MiniBarFrame& frame) {
+  if (!frame.logo) return frame.circles;
+  return {{frame.width / 2.0, frame.height / 2.0, _R, _COLOR_START, MiniBarIcon::toggle, false}};
+}
+
+std::vector<Rect> MiniBarModel::input_region(const MiniBarFrame& frame) {
+  const auto circles = discs(frame);
+  std::vector<Rect> runs;
+  for (int y = 0; y < frame.height; ++y) {
+    std::vector<std::pair<int, int>> spans;  // [from, to) on this row, one per disc that reaches it
+    for (const auto& c : circles) {
+      const double dy = y + 0.5 - c.cy, half = c.r * c.r - dy * dy;
+      if (half < 0) continue;
+      const double w = std::sqrt(half);
+      // The pixels x whose centre x + 0.5 lies within [cx - w, cx + w].
+      const int from = std::max(0, static_cast<int>(std::ceil(c.cx - w - 0.5)));
+      const int to = std::min(frame.width, static_cast<int>(std::floor(c.cx + w - 0.5)) + 1);
+      if (to > from) spans.push_back({from, to});
+    }
+    std::sort(spans.begin(), spans.end());
+    for (const auto& [from, to] : spans) {
+      // Discs that overlap while the bar opens make one run.
+      if (!runs.empty() && runs.back().top == y && from <= runs.back().right())
+        runs.back().width = std::max(runs.back().right(), to) - runs.back().left;
+      else
+        runs.push_back({from, y, to - from, 1});
+    }
+  }
+  return runs;
+}
+
+Rect MiniBarModel::hint_rect(const Rect& bar, int w, int h, const Rect& monitor) {
+  constexpr int kSpace = 8;
+  Rect hint{bar.left + _R + 1 - w / 2, bar.bottom() + kSpace, w, h};
+  if (hint.bottom() > monitor.bottom()) hint.top = bar.top - kSpace - h;
+  return keep_inside(hint, monitor);
 }
 
 std::optional<MiniBarSide> MiniBarModel::side_at(double x, double y, double w, double h) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/geometry.h"
+
 namespace qv {
 
 enum class MiniBarSide { left, right };
@@ -48,6 +50,14 @@ class MiniBarModel {
 
   // The frame for `progress` (0 collapsed .. 1 open); `enabled` colours the open bar's switch.
   static MiniBarFrame frame(double progress, bool enabled, std::optional<MiniBarSide> hover);
+  // The circles a frame shows: its own, or for a logo frame the one the logo fills.
+  static std::vector<MiniBarCircle> discs(const MiniBarFrame& frame);
+  // Where the frame takes the pointer: the discs' pixels (those whose centre lies inside a disc), as runs one
+  // pixel high, top row first. Holes drawn through a circle take the pointer too.
+  static std::vector<Rect> input_region(const MiniBarFrame& frame);
+  // Where the first-show hint of w x h goes: centred under the collapsed circle of `bar`, 8 px below it, or as
+  // far above it when the monitor has no room below; moved onto the monitor when it leaves it.
+  static Rect hint_rect(const Rect& bar, int w, int h, const Rect& monitor);
   // Which circle of an open canvas of w x h the point (x, y) lies in.
   static std::optional<MiniBarSide> side_at(double x, double y, double w, double h);
   static bool is_drag(int dx, int dy);

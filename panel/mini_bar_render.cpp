@@ -22,29 +22,29 @@ void draw_toggle_icon(cv::Mat& img, double cx, double cy, double r, bool on) {
                      ink);
 }
 
-void draw_camera_icon(cv::Mat& img, double cx, double cy, double r) {
+void draw_camera_icon(cv::Mat& img, double cx, double cy, double r, const cv::Scalar& lens) {
   const cv::Scalar ink = rgba::hex_colour(M::_COLOR_ICON);
   const double s = 0.38 * r;
   rgba::fill_rect(img, (cx - s) * S, (cy - 0.5 * s) * S, (cx + s) * S, (cy + 0.8 * s) * S, ink);
   rgba::fill_rect(img, (cx - 0.35 * s) * S, (cy - 0.85 * s) * S, (cx + 0.35 * s) * S, (cy - 0.5 * s) * S, ink);
-  // The lens is a hole through the icon and the circle: its pixels are cleared, not painted.
+  // The lens pixels are written, not blended: cleared, it is a hole through the icon and the circle.
   const double lr = 0.35 * s, ly = cy + 0.15 * s;
-  rgba::fill_ellipse(img, (cx - lr) * S, (ly - lr) * S, (cx + lr) * S, (ly + lr) * S, cv::Scalar(0, 0, 0, 0));
+  rgba::fill_ellipse(img, (cx - lr) * S, (ly - lr) * S, (cx + lr) * S, (ly + lr) * S, lens);
 }
 
-void draw_circles(cv::Mat& img, const std::vector<MiniBarCircle>& circles) {
+void draw_circles(cv::Mat& img, const std::vector<MiniBarCircle>& circles, bool lens_hole) {
   for (const auto& c : circles)
     rgba::fill_ellipse(img, (c.cx - c.r) * S, (c.cy - c.r) * S, (c.cx + c.r) * S, (c.cy + c.r) * S,
                        rgba::hex_colour(c.colour));
   for (const auto& c : circles) {
     if (c.icon == MiniBarIcon::toggle) draw_toggle_icon(img, c.cx, c.cy, c.r, c.on);
-    else draw_camera_icon(img, c.cx, c.cy, c.r);
+    else draw_camera_icon(img, c.cx, c.cy, c.r, lens_hole ? cv::Scalar(0, 0, 0, 0) : rgba::hex_colour(c.colour));
   }
 }
 
 }  // namespace
 
-cv::Mat render_mini_bar_frame(const MiniBarFrame& frame, const cv::Mat* logo) {
+cv::Mat render_mini_bar_frame(const MiniBarFrame& frame, const cv::Mat* logo, bool lens_hole) {
   const int sw = static_cast<int>(frame.width * S), sh = static_cast<int>(frame.height * S);
   cv::Mat big;
   if (frame.logo && logo && !logo->empty()) {
@@ -53,10 +53,7 @@ cv::Mat render_mini_bar_frame(const MiniBarFrame& frame, const cv::Mat* logo) {
     big = rgba::resize(*logo, sw, sh);
   } else {
     big = rgba::blank(sw, sh);
-    auto circles = frame.circles;
-    if (frame.logo)
-      circles = {{frame.width / 2.0, frame.height / 2.0, M::_R, M::_COLOR_START, MiniBarIcon::toggle, false}};
-    draw_circles(big, circles);
+    draw_circles(big, M::discs(frame), lens_hole);
   }
   return rgba::resize(big, frame.width, frame.height);
 }

@@ -8,8 +8,9 @@
 namespace qv {
 
 // The frame as frame.width x frame.height RGBA. A logo frame shows `logo` (RGBA, any size) scaled to the bar,
-// or without one an indigo circle with the play sign.
-cv::Mat render_mini_bar_frame(const MiniBarFrame& frame, const cv::Mat* logo);
+// or without one an indigo circle with the play sign. Without `lens_hole` the camera's lens keeps its circle's
+// colour: a window that shows only its drawn pixels takes no clicks through a hole.
+cv::Mat render_mini_bar_frame(const MiniBarFrame& frame, const cv::Mat* logo, bool lens_hole = true);
 // RGBA onto the key colour (1, 1, 1) as RGB for a window that shows a pixel fully or not at all: alpha from 128
 // keeps the pixel's straight colour, less becomes the key. Blending towards the key would darken every edge.
 cv::Mat flatten_onto_key(const cv::Mat& rgba);

@@ -52,4 +52,15 @@ Point centred_on_primary(const std::vector<platform::Monitor>& monitors, int w, 
   return kept_on({centre.x, centre.y, w, h}, monitor);
 }
 
+Rect fitted_on_primary(const std::vector<platform::Monitor>& monitors, int w, int h, const FrameEdges& frame) {
+  Rect work = primary_monitor(monitors);
+  for (const auto& m : monitors)
+    if (m.rect == work) work = m.usable();
+  const int height = std::max(1, std::min(h, work.height - frame.top - frame.bottom));
+  const Point centre = centred_on_primary(monitors, w, height);
+  const Point corner =
+      kept_on({centre.x, centre.y, w + frame.left + frame.right, height + frame.top + frame.bottom}, work);
+  return {corner.x, corner.y, w, height};
+}
+
 }  // namespace qv

@@ -19,4 +19,16 @@ Point kept_on(const Rect& box, const Rect& monitor);
 // The top-left corner of a w x h window centred on the primary monitor and kept on it.
 Point centred_on_primary(const std::vector<platform::Monitor>& monitors, int w, int h);
 
+// What a window manager's frame adds around a window, in pixels.
+struct FrameEdges {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+// A w x h window centred on the primary monitor, made shorter where the monitor's work area has no room for it
+// with its frame, and moved so that its frame lies on that area. The rectangle is the frame's corner and the
+// window's own size, as `wm geometry` takes them.
+Rect fitted_on_primary(const std::vector<platform::Monitor>& monitors, int w, int h, const FrameEdges& frame);
+
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "panel/settings_window.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -67,6 +69,17 @@ std::string domain_label(const std::string& value) {
   for (const auto& d : kDomains)
     if (value == d.value) return d.label;
   return kDomains[0].label;
+}
+
+// The frame a window manager gives the main window, as it will give this one: "wm geometry" holds the frame's
+// corner, "winfo rootx/rooty" the window's. Its lower edge is taken as wide as its sides.
+FrameEdges main_window_frame(tk::Interp& tk) {
+  if (tk.eval({"winfo", "ismapped", "."}).value != "1") return {};
+  int w = 0, h = 0, x = 0, y = 0;
+  if (std::sscanf(tk.call({"wm", "geometry", "."}).c_str(), "%dx%d+%d+%d", &w, &h, &x, &y) != 4) return {};
+  const int side = std::clamp(to_int(tk.call({"winfo", "rootx", "."})) - x, 0, 50);
+  const int top = std::clamp(to_int(tk.call({"winfo", "rooty", "."})) - y, 0, 100);
+  return {side, top, side, side};
 }
 
 }  // namespace
@@ -169,9 +182,13 @@ bool SettingsView::exists() const {
 }
 
 void SettingsView::bring_forward() {
-  // Lifts the window above the others once; it no longer stays on top afterwards.
+  // A minimised window would stay out of sight: back to normal first. Then lifted above the others once; it no
+  // longer stays on top afterwards. A window manager puts a window back where it stood in the stack when it
+  // leaves the top layer, so the raise is what brings it forward there.
+  tk_.call({"wm", "deiconify", win_});
   tk_.call({"wm", "attributes", win_, "-topmost", 1});
   tk_.call({"wm", "attributes", win_, "-topmost", 0});
+  tk_.call({"raise", win_});
   tk_.call({"focus", "-force", win_});
 }
 
@@ -180,8 +197,9 @@ void SettingsView::build_window() {
   tk_.call({"wm", "title", win_, "⚙ 设置"});
   tk_.call({"wm", "resizable", win_, 0, 0});
   tk_.call({"wm", "attributes", win_, "-topmost", 1});
-  const Point corner = centred_on_primary(platform::monitors(tk_.x_display()), kWidth, kHeight);
-  tk_.call({"wm", "geometry", win_, tk::geometry(kWidth, kHeight, corner.x, corner.y)});
+  // On a short screen the window is cut to the work area; its column scrolls, the bottom bar stays in reach.
+  const Rect at = fitted_on_primary(platform::monitors(tk_.x_display()), kWidth, kHeight, main_window_frame(tk_));
+  tk_.call({"wm", "geometry", win_, tk::geometry(at.width, at.height, at.left, at.top)});
   tk_.call({"wm", "protocol", win_, "WM_DELETE_WINDOW", commands_.add([this] { close(); })});
 
   const std::string bar = win_ + ".bottom";
@@ -271,7 +289,8 @@ void SettingsView::check_scroll_hint(bool with_view_rule) {
     view >> first >> last;
     show = last < 0.98;
   }
-  if (show) tk_.call({"place", hint_, "-relx", 0.5, "-rely", 0.92, "-anchor", "center"});
+  // In the bottom bar, beside the restore button: over the column it would cover a row's buttons.
+  if (show) tk_.call({"place", hint_, "-in", win_ + ".bottom", "-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
   else tk_.call({"place", "forget", hint_});
 }
 

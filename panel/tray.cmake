@@ -8,4 +8,5 @@ qv_library(panel_tray
     ${CMAKE_CURRENT_SOURCE_DIR}/mini_bar.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tray_icon.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/startup_tip.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/withdraw_in_place.cpp
   DEPS hover_windows config panel_placement platform tk common qv_opencv)

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "panel/rgba_canvas.h"
+#include "panel/withdraw_in_place.h"
 #include "platform/app_dir.h"
 #include "platform/icon_file.h"
 #include "platform/desktop_notification.h"
@@ -102,7 +103,7 @@ void TrayIcon::_on_close_button() {
       if (framed_by_window_manager(*ui_)) ui_->eval({"wm", "iconify", kMainWindow});
       return;
     }
-    ui_->eval({"wm", "withdraw", kMainWindow});
+    withdraw_in_place(*ui_, kMainWindow);
     if (!app_.config().get(cfg::TRAY_NOTIFY_SHOWN)) _show_tray_notify();
   });
 }
@@ -174,12 +175,13 @@ void TrayIcon::_await_notification(std::shared_future<std::string> sent) {
     _notify_shown();
     return;
   }
+  // A tray host never says whether it showed a balloon, so the balloon is sent but the message is not counted
+  // as shown: a later close with a notification service still shows it. The console has it once per run.
+  if (fallback_given_) return;
+  fallback_given_ = true;
   std::string error;
-  if (has_icon() && _tray_icon->balloon(kTitle, kNotifyMessage, &error)) {
-    _notify_shown();
-    return;
-  }
-  std::cout << "[托盘通知] 发送失败: " << (error.empty() ? notify_error : error) << std::endl;
+  if (has_icon()) _tray_icon->balloon(kTitle, kNotifyMessage, &error);
+  std::cout << "[托盘] " << kNotifyMessage << std::endl;
 }
 
 void TrayIcon::_notify_shown() {

@@ -40,9 +40,9 @@ class TrayIcon {
   void _tray_show_window();
   void _tray_quit();
   void _do_show_window();
-  // The one-time message, once a tray host shows the icon: a desktop notification where the desktop's notification
-  // service takes it (a tray host cannot tell whether it shows balloons), else the tray's balloon. Remembered only
-  // once one of them was shown.
+  // The one-time message, once a tray host shows the icon: a desktop notification, remembered as shown once the
+  // desktop's notification service took it. Else the tray's balloon and a console line, once per run, and the
+  // message is tried again at a later close.
   void _show_tray_notify();
 
   bool has_icon() const { return _tray_icon && _tray_icon->exists(); }
@@ -65,6 +65,7 @@ class TrayIcon {
   std::unique_ptr<platform::Tray> _tray_icon;  // the facility; it holds at most one icon
   unsigned close_generation_ = 0;              // a later close supersedes an earlier one still waiting
   bool notifying_ = false;
+  bool fallback_given_ = false;  // the balloon and console line went out this run
 };
 
 }  // namespace qv

@@ -41,7 +41,17 @@ Window wrapper_of(Display* d, Window w) {
   return parent && parent != root ? parent : w;
 }
 
-void shape_input_to_alpha(Display* d, Window w, const cv::Mat& bgra) {
+std::vector<XRectangle> x_rectangles(const std::vector<Rect>& rects) {
+  std::vector<XRectangle> out;
+  for (const Rect& r : rects)
+    if (r.width > 0 && r.height > 0)
+      out.push_back({static_cast<short>(r.left), static_cast<short>(r.top), static_cast<unsigned short>(r.width),
+                     static_cast<unsigned short>(r.height)});
+  return out;
+}
+
+// The rows' runs of pixels from alpha 128 on.
+std::vector<XRectangle> opaque_runs(const cv::Mat& bgra) {
   std::vector<XRectangle> runs;
   for (int y = 0; y < bgra.rows; ++y) {
     const auto* row = bgra.ptr<cv::Vec4b>(y);
@@ -55,8 +65,17 @@ void shape_input_to_alpha(Display* d, Window w, const cv::Mat& bgra) {
       runs.push_back({static_cast<short>(start), static_cast<short>(y), static_cast<unsigned short>(x - start), 1});
     }
   }
-  XShapeCombineRectangles(d, wrapper_of(d, w), ShapeInput, 0, 0, runs.data(), static_cast<int>(runs.size()),
-                          ShapeSet, YXBanded);
+  return runs;
+}
+
+void set_shape(Display* d, Window w, int kind, std::vector<XRectangle> rects) {
+  XShapeCombineRectangles(d, w, kind, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet, Unsorted);
+}
+
+
+Atom compositor_selection(Display* d) {
+  const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(d));
+  return XInternAtom(d, name.c_str(), False);
 }
 
 }  // namespace
@@ -64,8 +83,7 @@ void shape_input_to_alpha(Display* d, Window w, const cv::Mat& bgra) {
 bool compositor_running(void* display) {
   auto* d = static_cast<Display*>(display);
   if (!d) return false;
-  const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(d));
-  return XGetSelectionOwner(d, XInternAtom(d, name.c_str(), False)) != None;
+  return XGetSelectionOwner(d, compositor_selection(d)) != None;
 }
 
 bool has_argb_visual(void* display) {
@@ -92,7 +110,26 @@ bool put_argb_pixels(NativeWindow w, const cv::Mat& bgra) {
   XFreeGC(d, gc);
   image->data = nullptr;  // the pixels belong to the caller
   XDestroyImage(image);
-  shape_input_to_alpha(d, w.window, pixels);
+  return !trap.failed();
+}
+
+bool shape_argb_window(NativeWindow w, const cv::Mat& bgra, const std::vector<Rect>& input) {
+  auto* d = static_cast<Display*>(w.display);
+  if (!d || !w.window || bgra.type() != CV_8UC4) return false;
+  TkErrorTrap trap(d);
+  const Window top = wrapper_of(d, w.window);
+  std::vector<XRectangle> shape = opaque_runs(bgra), taken = x_rectangles(input);
+  shape.insert(shape.end(), taken.begin(), taken.end());
+  set_shape(d, top, ShapeBounding, std::move(shape));
+  set_shape(d, top, ShapeInput, std::move(taken));
+  return !trap.failed();
+}
+
+bool set_input_region(NativeWindow w, const std::vector<Rect>& input) {
+  auto* d = static_cast<Display*>(w.display);
+  if (!d || !w.window) return false;
+  TkErrorTrap trap(d);
+  set_shape(d, wrapper_of(d, w.window), ShapeInput, x_rectangles(input));
   return !trap.failed();
 }
 

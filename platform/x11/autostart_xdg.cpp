@@ -11,6 +11,13 @@ namespace qv::platform {
 namespace {
 
 constexpr const char* kNoConfigFolder = "找不到用户配置文件夹";
+constexpr size_t kMaxEntryBytes = 64 * 1024;
+
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
 
 std::filesystem::path config_home() {
   // Relative folders are invalid by the base-directory rules and are ignored.
@@ -130,13 +137,23 @@ bool autostart_entry_present(const std::string& name) {
   if (path.empty()) return false;
   std::ifstream in(path, std::ios::binary);
   std::string line;
-  bool in_main_group = false;
-  while (std::getline(in, line)) {
+  bool in_main_group = false, has_command = false, switched_off = false;
+  // An entry is a few lines; a huge file is read no further than this.
+  for (size_t read = 0; read < kMaxEntryBytes && std::getline(in, line); read += line.size() + 1) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.starts_with('[')) in_main_group = line == "[Desktop Entry]";
-    else if (in_main_group && line.starts_with("Exec=")) return line.find_first_not_of(" \t", 5) != std::string::npos;
+    if (line.starts_with('[')) {
+      in_main_group = line == "[Desktop Entry]";
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (!in_main_group || equals == std::string::npos) continue;
+    const std::string key = trimmed(line.substr(0, equals)), value = trimmed(line.substr(equals + 1));
+    // Desktops switch an entry off without removing it: hidden, or disabled in GNOME's own key.
+    if (key == "Exec") has_command = !value.empty();
+    else if (key == "Hidden") switched_off |= value == "true";
+    else if (key == "X-GNOME-Autostart-enabled") switched_off |= value == "false";
   }
-  return false;
+  return has_command && !switched_off;
 }
 
 }  // namespace qv::platform

@@ -22,6 +22,13 @@ bool send_desktop_notification(const DesktopNotification& notification, std::str
     if (error) *error = "无法初始化桌面通知";
     return false;
   }
+  // Without a server that answers, libnotify may still report a notification as sent.
+  char *name = nullptr, *vendor = nullptr, *version = nullptr, *protocol = nullptr;
+  if (!notify_get_server_info(&name, &vendor, &version, &protocol)) {
+    if (error) *error = "没有桌面通知服务";
+    return false;
+  }
+  for (char* s : {name, vendor, version, protocol}) g_free(s);
   NotifyNotification* n =
       notify_notification_new(notification.title.c_str(), notification.message.c_str(), nullptr);
   notify_notification_set_app_name(n, notification.app_name.c_str());

@@ -492,6 +492,7 @@ TEST_F(SettingsWindowTest, KeysDuringCaptureReachNoOtherWidget) {
       EXPECT_EQ(get(hk(c.row, "conflict"), "-text"), c.refusal);
       EXPECT_EQ(get(hk(c.row, "conflict"), "-foreground"), "#e53935");
       press("Escape");
+      EXPECT_EQ(tk_->call({"winfo", "ismapped", hk(c.row, "conflict")}), "0") << "Esc ends the refused capture";
     }
   }
   // With a modifier the global row takes it.
@@ -508,6 +509,24 @@ TEST_F(SettingsWindowTest, KeysDuringCaptureReachNoOtherWidget) {
   settle();
   real_key("7");
   EXPECT_EQ(tk_->call({extension_entry, "get"}), "1207");
+}
+
+TEST_F(SettingsWindowTest, HotkeyButtonsShowTheirWholeText) {
+  config().set(cfg::HOTKEY_SS_RECT, "shift+ctrl+alt+a");
+  open();
+  invoke(hk(1, "btn"));
+  const tk::Arg font{"Consolas", 10, "bold"};
+  auto fits = [&](const std::string& button) {
+    const int text = std::atoi(tk_->call({"font", "measure", font, get(button, "-text")}).c_str());
+    return std::atoi(tk_->call({"winfo", "reqwidth", button}).c_str()) >= text + 2 * 12;  // within its padding
+  };
+  EXPECT_EQ(get(hk(1, "btn"), "-text"), "按下快捷键...");
+  EXPECT_TRUE(fits(hk(1, "btn")));
+  EXPECT_EQ(get(hk(12, "btn"), "-text"), "SHIFT+CTRL+ALT+A");
+  EXPECT_TRUE(fits(hk(12, "btn")));
+  EXPECT_EQ(get(hk(2, "btn"), "-width"), "8") << "a short combination keeps the usual width";
+  press("Escape");
+  EXPECT_EQ(get(hk(1, "btn"), "-width"), "8");
 }
 
 TEST_F(SettingsWindowTest, X11ModifierKeysAloneKeepTheRowListening) {
@@ -662,6 +681,15 @@ TEST_F(SettingsWindowTest, ScrollHintShowsWhileMoreIsBelow) {
   pump(600);
   ASSERT_EQ(tk_->call({"winfo", "ismapped", ".settings.hint"}), "1");
   EXPECT_EQ(get(".settings.hint", "-text"), "▽ 向下滚动查看更多");
+  // It covers no row, wherever the column stands: it lies in the bottom bar, clear of the restore button.
+  auto rect = [&](const std::string& w) {
+    auto n = [&](const char* what) { return std::atoi(tk_->call({"winfo", what, w}).c_str()); };
+    return Rect{n("rootx"), n("rooty"), n("width"), n("height")};
+  };
+  const Rect hint = rect(".settings.hint"), bar = rect(".settings.bottom");
+  EXPECT_EQ(intersection(hint, bar), hint);
+  EXPECT_FALSE(intersection(hint, rect(".settings.bottom.restore")));
+  EXPECT_EQ(hint.left + hint.width / 2, bar.left + bar.width / 2) << "centred";
   tk_->call({"event", "generate", ".settings.hint", "<Button-1>"});
   settle();
   EXPECT_GT(std::stod(tk_->call({".settings.scroll", "yview"})), 0.0);

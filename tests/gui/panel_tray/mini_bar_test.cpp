@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <map>
+#include <optional>
 
 #include "panel_fixture.h"
 #include "platform/app_dir.h"
@@ -119,6 +121,113 @@ TEST_F(MiniBarTest, ReshownAfterASelectionItComesBackClosedUnlessThePointerIsOnI
   pump(100);
   EXPECT_TRUE(bar_->model().expanded()) << "the pointer is still on it";
   EXPECT_EQ(bar_rect(), (Rect{kX, kY, 88, 42}));
+
+  // A window that came up meanwhile where the bar stands: the bar comes back above it.
+  bar_->hide();
+  move_pointer(1200, 700);
+  tk_->call({"toplevel", ".cover", "-background", "black"});
+  tk_->call({"wm", "overrideredirect", ".cover", 1});
+  tk_->call({"wm", "geometry", ".cover", "120x60+" + std::to_string(kX - 10) + "+" + std::to_string(kY - 10)});
+  pump(100);
+  tk_->call({"raise", ".cover"});
+  bar_->show();
+  pump(100);
+  EXPECT_GT(XProbe::count_colour(probe_.grab(kX, kY, 42, 42), 0x6366F1), 900);
+}
+
+// A plain X window of another client under the bar, which counts the button presses that reach it.
+class PressProbe {
+ public:
+  explicit PressProbe(const Rect& r) : display_(XOpenDisplay(nullptr)) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = 0x00FF00;
+    a.event_mask = ButtonPressMask;
+    window_ = XCreateWindow(display_, DefaultRootWindow(display_), r.left, r.top, r.width, r.height, 0,
+                            CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask,
+                            &a);
+    XMapRaised(display_, window_);
+    XSync(display_, False);
+  }
+  ~PressProbe() { XCloseDisplay(display_); }
+  int presses() {
+    XSync(display_, False);
+    XEvent e;
+    while (XCheckWindowEvent(display_, window_, ButtonPressMask, &e)) ++presses_;
+    return presses_;
+  }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+  int presses_ = 0;
+};
+
+TEST_F(MiniBarTest, ClicksAnywhereOnTheOpenCirclesReachTheBarOnBothDrawingPaths) {
+  struct Click {
+    int x, y;  // from the bar's corner
+    int toggles, screenshots;
+  };
+  const Click clicks[] = {
+      {21, 21, 1, 0},  // the switch's centre
+      {67, 22, 0, 1},  // the screenshot circle's centre: the camera's lens
+      {67, 6, 0, 1},   // its upper part, above the camera
+  };
+  for (const bool compositor : {false, true}) {
+    SCOPED_TRACE(compositor ? "per-pixel alpha" : "colour key");
+    std::optional<test::ChildProcess> xcompmgr;
+    if (compositor) {
+      xcompmgr.emplace(std::vector<std::string>{"/usr/bin/xcompmgr"}, std::map<std::string, std::string>{},
+                       dir_ / "xcompmgr.log");
+      auto* d = static_cast<Display*>(tk_->x_display());
+      ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(d, XInternAtom(d, "_NET_WM_CM_S0", False)); }, 5000));
+    }
+    PressProbe below({kX, kY, 88, 42});
+    bar_ = std::make_unique<FloatingMiniBar>(tk_, *app_, *ws_, [] {});
+    bar_->show();
+    ASSERT_TRUE(open_at(kX + 21, kY + 21));
+    EXPECT_EQ(bar_->per_pixel_alpha(), compositor);
+    for (const auto& c : clicks) {
+      const int toggles = app_->toggles, screenshots = app_->screenshots;
+      xdotool({"mousemove", std::to_string(kX + c.x), std::to_string(kY + c.y), "click", "1"});
+      pump(150);
+      EXPECT_EQ(app_->toggles - toggles, c.toggles) << c.x << "," << c.y;
+      EXPECT_EQ(app_->screenshots - screenshots, c.screenshots) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(below.presses(), 0) << "no click went through the bar";
+    bar_.reset();
+    if (xcompmgr) {
+      xcompmgr->signal(SIGTERM);
+      xcompmgr->wait(std::chrono::milliseconds(2000));
+    }
+    move_pointer(1200, 700);
+  }
+}
+
+TEST_F(MiniBarTest, WhenTheCompositorStopsTheBarTurnsKeyedInsteadOfBlack) {
+  test::ChildProcess xcompmgr({"/usr/bin/xcompmgr"}, {}, dir_ / "xcompmgr.log");
+  auto* d = static_cast<Display*>(tk_->x_display());
+  const Atom cm = XInternAtom(d, "_NET_WM_CM_S0", False);
+  ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(d, cm) != None; }, 5000));
+  bar_->show();
+  pump(300);
+  ASSERT_TRUE(bar_->per_pixel_alpha());
+  xcompmgr.signal(SIGTERM);
+  xcompmgr.wait(std::chrono::milliseconds(2000));
+  ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(d, cm) == None; }, 2000));
+  pump(300);
+  auto corners_show_the_desktop = [&] {
+    const auto px = probe_.grab(kX, kY, 42, 42);
+    return px[0] == kWhite && px[41] == kWhite && px[41 * 42] == kWhite && px[41 * 42 + 41] == kWhite;
+  };
+  EXPECT_TRUE(corners_show_the_desktop());
+  EXPECT_FALSE(bar_->per_pixel_alpha()) << "the bar follows the compositor's end at once";
+  bar_->hide();
+  bar_->show();
+  pump(200);
+  EXPECT_TRUE(corners_show_the_desktop());
+  EXPECT_GT(XProbe::count_colour(probe_.grab(kX, kY, 42, 42), 0x6366F1), 900);
+  EXPECT_EQ(bar_rect(), (Rect{kX, kY, 42, 42}));
 }
 
 TEST_F(MiniBarTest, OpensInStepsAndFinishesWhatItStartedDespiteALeave) {
@@ -147,7 +256,7 @@ TEST_F(MiniBarTest, OpensInStepsAndFinishesWhatItStartedDespiteALeave) {
   EXPECT_EQ(pixel(kX + 21, kY + 6), 0x6366F1u) << "switch, off";
   EXPECT_EQ(pixel(kX + 67, kY + 6), 0x8B5CF6u) << "screenshot circle";
   EXPECT_EQ(pixel(kX + 44, kY + 21), kWhite) << "the gap shows the desktop";
-  EXPECT_EQ(pixel(kX + 67, kY + 22), kWhite) << "so does the camera's lens";
+  EXPECT_EQ(pixel(kX + 67, kY + 22), 0x8B5CF6u) << "keyed, the lens is drawn: a hole would take no click";
   EXPECT_EQ(XProbe::count_colour(probe_.grab(kX, kY, 88, 42), 0x010101), 0);
 
   ASSERT_TRUE(open_at(kX + 21, kY + 21));

@@ -48,7 +48,7 @@ class PanelFixture : public ::testing::Test {
     app_ = std::make_unique<FakeApp>(settings_);
     tk_ = shared_interp();
     ASSERT_TRUE(tk_);
-    tk_->call({"wm", "geometry", ".", "310x280+200+150"});
+    tk_->call({"wm", "geometry", ".", main_window_geometry()});
     tk_->call({"wm", "deiconify", "."});
     pump(100);
   }
@@ -59,6 +59,8 @@ class PanelFixture : public ::testing::Test {
     pump(50);
     std::filesystem::remove_all(dir_);
   }
+  // A test that lets a window manager place the main window, as the program does, asks for its size alone.
+  virtual std::string main_window_geometry() const { return "310x280+200+150"; }
   // One interpreter for every test, as in the program: the tray facility sets itself up once per process.
   static std::shared_ptr<tk::Interp> shared_interp() {
     static auto* interp = [] {

@@ -46,10 +46,10 @@ TEST_F(TrayIconTest, WithoutATrayHostClosingKeepsTheWindowWithinReachUntilATrayA
   app_->config_.set(cfg::CLOSE_BUTTON_ACTION, "minimize");
   testing::internal::CaptureStdout();
   tray._on_close_button();
-  pump(TrayIcon::kDockChecks * TrayIcon::kDockCheckMs / 2);
+  pump(TrayIcon::kDockChecks * TrayIcon::kDockCheckMs * 3 / 4);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "still waiting for the icon to dock";
   testing::internal::CaptureStdout();
-  pump(TrayIcon::kDockChecks * TrayIcon::kDockCheckMs / 2 + 400);
+  pump(TrayIcon::kDockChecks * TrayIcon::kDockCheckMs / 4 + 400);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("[托盘] 没有可用的系统托盘"), std::string::npos);
   EXPECT_TRUE(mapped(".")) << "with nothing to bring it back, the window is not hidden";
   EXPECT_EQ(app_->stops, 0);
@@ -65,7 +65,8 @@ TEST_F(TrayIconTest, WithoutATrayHostClosingKeepsTheWindowWithinReachUntilATrayA
   EXPECT_TRUE(tray.icon_docked());
   EXPECT_TRUE(pump_until([&] { return host.icons().size() == 1; }, 1000));
   EXPECT_TRUE(pump_until([&] { return host.balloons().size() == 1; }, 2000));
-  EXPECT_TRUE(pump_until([&] { return app_->config_.get(cfg::TRAY_NOTIFY_SHOWN); }, 1000));
+  pump(300);
+  EXPECT_FALSE(app_->config_.get(cfg::TRAY_NOTIFY_SHOWN)) << "a balloon alone is never known to be seen";
   tray._do_show_window();
 
   app_->config_.set(cfg::CLOSE_BUTTON_ACTION, "exit");
@@ -73,7 +74,7 @@ TEST_F(TrayIconTest, WithoutATrayHostClosingKeepsTheWindowWithinReachUntilATrayA
   EXPECT_EQ(app_->stops, 1);
 }
 
-TEST_F(TrayIconTest, FirstCloseToTheTrayHidesTheWindowAndSendsTheBalloonOnce) {
+TEST_F(TrayIconTest, FirstCloseToTheTrayHidesTheWindowAndSendsTheBalloonOncePerRun) {
   TrayHost host(kHostX, kHostY, 200, 40);
   ASSERT_TRUE(host.ok());
   auto tray = std::make_unique<TrayIcon>(tk_, *app_);
@@ -89,35 +90,38 @@ TEST_F(TrayIconTest, FirstCloseToTheTrayHidesTheWindowAndSendsTheBalloonOnce) {
   ASSERT_EQ(titled.size(), 1u);
   EXPECT_EQ(titled[0].x, kHostX);
 
+  testing::internal::CaptureStdout();
   tray->_on_close_button();
   EXPECT_FALSE(mapped("."));
   ASSERT_TRUE(pump_until([&] { return host.balloons().size() == 1; }, 3000));
   EXPECT_EQ(host.balloons()[0], kBalloon) << "no notification service here: the tray's balloon";
-  ASSERT_TRUE(pump_until([&] { return app_->config_.get(cfg::TRAY_NOTIFY_SHOWN); }, 1000));
-  EXPECT_TRUE(notify_saved());
+  pump(300);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("[托盘] ") + TrayIcon::kNotifyMessage + "\n");
+  EXPECT_FALSE(app_->config_.get(cfg::TRAY_NOTIFY_SHOWN)) << "no notification service took it";
+  EXPECT_FALSE(notify_saved());
 
-  // A click on the icon runs its default item and brings the window back; the icon stays.
+  // A click on the icon runs its default item and brings the window back with the focus; the icon stays.
   xdotool({"mousemove", std::to_string(kHostX + 16), std::to_string(kHostY + 16), "click", "1"});
   ASSERT_TRUE(pump_until([&] { return mapped("."); }, 2000));
+  EXPECT_TRUE(pump_until([&] { return tk_->call({"focus"}) == "."; }, 1000)) << "the pointer is on the tray";
   EXPECT_TRUE(tray->icon_docked());
 
   tray->_on_close_button();
   EXPECT_FALSE(mapped("."));
   pump(500);
-  EXPECT_EQ(host.balloons().size(), 1u) << "the second close shows no balloon";
+  EXPECT_EQ(host.balloons().size(), 1u) << "the balloon goes out once per run";
 
-  // A later run reads the saved flag and stays quiet too.
+  // The next run tries again: the message was never confirmed.
   tray.reset();
   ASSERT_TRUE(pump_until([&] { return host.icons().empty(); }, 2000));
   tk_->call({"wm", "deiconify", "."});
   test::FakeApp next_run(settings_);
-  ASSERT_TRUE(next_run.config_.load_user_config());
+  next_run.config_.load_user_config();
   TrayIcon again(tk_, next_run);
   ASSERT_TRUE(pump_until([&] { return again.icon_docked(); }, 3000));
   again._on_close_button();
   EXPECT_FALSE(mapped("."));
-  pump(500);
-  EXPECT_EQ(host.balloons().size(), 1u);
+  EXPECT_TRUE(pump_until([&] { return host.balloons().size() == 2; }, 3000));
 }
 
 TEST_F(TrayIconTest, MenuShowsTheWindowAndQuitRemovesTheIconBeforeTheApplicationStops) {

@@ -1,6 +1,8 @@
 // The first close to the tray under a tray host that shows no balloons: the message goes to the desktop's
-// notification service (a stand-in on the test's own session bus), and is remembered only once it was shown.
+// notification service (a stand-in on the test's own session bus), and is remembered only once the service took it.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "notify_service.h"
 #include "panel/tray_icon.h"
@@ -37,8 +39,12 @@ TEST_F(TrayNotifyTest, ATrayWithoutBalloonsGetsTheMessageAsADesktopNotificationO
   TrayHost host(kHostX, kHostY, 200, 40, false);
   ASSERT_TRUE(host.ok());
   TrayIcon tray(tk_, *app_);
-  close_to_tray(tray);
+  ASSERT_TRUE(pump_until([&] { return tray.icon_docked(); }, 3000));
+  tray._on_close_button();
+  tray._show_tray_notify();  // asked again while the first is still on its way: still one
+  EXPECT_FALSE(mapped("."));
   ASSERT_TRUE(pump_until([&] { return notify_saved(); }, 5000));
+  pump(300);
   ASSERT_EQ(service.notes().size(), 1u);
   EXPECT_EQ(service.notes()[0].app_name, TrayIcon::kName);
   EXPECT_EQ(service.notes()[0].summary, TrayIcon::kTitle);
@@ -51,18 +57,38 @@ TEST_F(TrayNotifyTest, ATrayWithoutBalloonsGetsTheMessageAsADesktopNotificationO
   EXPECT_TRUE(host.balloons().empty());
 }
 
-TEST_F(TrayNotifyTest, ARefusedNotificationFallsBackToTheBalloon) {
-  NotifyService refusing(false);
-  ASSERT_TRUE(refusing.ok());
-  TrayHost host(kHostX, kHostY, 200, 40);
-  TrayIcon tray(tk_, *app_);
-  testing::internal::CaptureStdout();
-  close_to_tray(tray);
-  ASSERT_TRUE(pump_until([&] { return host.balloons().size() == 1; }, 5000));
-  ASSERT_TRUE(pump_until([&] { return notify_saved(); }, 2000));
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out.find("[托盘通知] 发送失败"), std::string::npos) << out;
-  EXPECT_TRUE(refusing.notes().empty());
+TEST_F(TrayNotifyTest, UntilANotificationServiceTakesItTheMessageGoesToTheConsoleAndIsNotRemembered) {
+  for (const bool refusing_service : {false, true}) {
+    SCOPED_TRACE(refusing_service ? "a service that refuses" : "no service on the bus");
+    std::optional<NotifyService> refusing;
+    if (refusing_service) {
+      refusing.emplace(false);
+      ASSERT_TRUE(refusing->ok());
+    }
+    TrayHost host(kHostX, kHostY, 200, 40, false);  // shows no balloons, and cannot say so
+    ASSERT_TRUE(host.ok());
+    auto tray = std::make_unique<TrayIcon>(tk_, *app_);
+    ASSERT_TRUE(pump_until([&] { return tray->icon_docked(); }, 3000));
+    testing::internal::CaptureStdout();
+    close_to_tray(*tray);
+    pump(1500);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("[托盘] ") + TrayIcon::kNotifyMessage + "\n");
+    EXPECT_FALSE(app_->config_.get(cfg::TRAY_NOTIFY_SHOWN));
+    EXPECT_FALSE(notify_saved());
+
+    // A later close, with a service that takes it now: shown and remembered.
+    refusing.reset();
+    NotifyService service;
+    ASSERT_TRUE(service.ok());
+    close_to_tray(*tray);
+    ASSERT_TRUE(pump_until([&] { return notify_saved(); }, 5000));
+    ASSERT_EQ(service.notes().size(), 1u);
+    EXPECT_EQ(service.notes()[0].body, TrayIcon::kNotifyMessage);
+
+    tray.reset();
+    app_->config_.set(cfg::TRAY_NOTIFY_SHOWN, false);
+    std::filesystem::remove(settings_);
+  }
 }
 
 TEST_F(TrayNotifyTest, WithNothingToShowTheMessageItIsNotRememberedAsShown) {
@@ -76,11 +102,12 @@ TEST_F(TrayNotifyTest, WithNothingToShowTheMessageItIsNotRememberedAsShown) {
   EXPECT_FALSE(app_->config_.get(cfg::TRAY_NOTIFY_SHOWN));
   EXPECT_FALSE(std::filesystem::exists(settings_));
 
-  // A tray that docks the icon within the wait is used: the balloon goes out then.
+  // A tray that docks the icon within the wait is used: the balloon goes out then, unconfirmed.
   TrayHost host(kHostX, kHostY, 200, 40);
   tray._show_tray_notify();
   ASSERT_TRUE(pump_until([&] { return host.balloons().size() == 1; }, 4000));
-  EXPECT_TRUE(pump_until([&] { return notify_saved(); }, 2000));
+  pump(300);
+  EXPECT_FALSE(notify_saved());
 }
 
 }  // namespace

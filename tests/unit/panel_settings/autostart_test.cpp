@@ -81,7 +81,7 @@ TEST_F(AutostartTest, EnableWritesTheEntryAndDisableRemovesIt) {
   EXPECT_TRUE(autostart.set_auto_start(false)) << "an entry that is not there counts as removed";
 }
 
-TEST_F(AutostartTest, AnEntryCountsOnlyWithACommand) {
+TEST_F(AutostartTest, AnEntryCountsOnlyWithACommandAndWhileTheDesktopKeepsItOn) {
   fs::create_directories(entry().parent_path());
   struct Case {
     const char* text;
@@ -93,6 +93,12 @@ TEST_F(AutostartTest, AnEntryCountsOnlyWithACommand) {
       {"[Desktop Entry]\nType=Application\nExec=\n", false},
       {"[Desktop Entry]\nType=Application\n", false},
       {"[Desktop Action x]\nExec=/bin/x\n", false},
+      // Switched off by the desktop, the entry kept.
+      {"[Desktop Entry]\nExec=/bin/q\nHidden=true\n", false},
+      {"[Desktop Entry]\nHidden = true\nExec=/bin/q\n", false},
+      {"[Desktop Entry]\nExec=/bin/q\nX-GNOME-Autostart-enabled=false\n", false},
+      {"[Desktop Entry]\nExec=/bin/q\nHidden=false\nX-GNOME-Autostart-enabled=true\n", true},
+      {"[Desktop Entry]\nExec=/bin/q\n[Desktop Action x]\nHidden=true\n", true},
   };
   for (const auto& c : cases) {
     std::ofstream(entry(), std::ios::binary | std::ios::trunc) << c.text;

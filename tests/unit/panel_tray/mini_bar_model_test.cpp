@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qv {
@@ -156,6 +157,64 @@ TEST(MiniBarAnimation, TenFramesEachWayAndCrossingsIgnoredWhileItRuns) {
   EXPECT_FALSE(model.expanded());
   EXPECT_TRUE(M::frame(closing[8], true, std::nullopt).logo) << "the last two frames look collapsed";
   EXPECT_TRUE(M::frame(opening[0], true, std::nullopt).logo) << "so does the first frame of opening";
+}
+
+TEST(MiniBarPointer, TheInputRegionIsTheDiscsWholeLensIncluded) {
+  auto inside = [](const std::vector<Rect>& region, int x, int y) {
+    return std::any_of(region.begin(), region.end(), [&](const Rect& r) { return r.contains({x, y}); });
+  };
+  for (double progress : {0.0, 0.3, 1.0}) {
+    const auto frame = M::frame(progress, false, std::nullopt);
+    const auto region = M::input_region(frame);
+    const auto discs = M::discs(frame);
+    ASSERT_EQ(discs.size(), progress == 0.0 ? 1u : 2u);
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x) {
+        const bool in_disc = std::any_of(discs.begin(), discs.end(), [&](const MiniBarCircle& c) {
+          return (x + 0.5 - c.cx) * (x + 0.5 - c.cx) + (y + 0.5 - c.cy) * (y + 0.5 - c.cy) <= c.r * c.r;
+        });
+        ASSERT_EQ(inside(region, x, y), in_disc) << progress << " at " << x << "," << y;
+      }
+    for (size_t i = 0; i < region.size(); ++i) {
+      EXPECT_EQ(region[i].height, 1);
+      if (i > 0 && region[i].top == region[i - 1].top) EXPECT_GT(region[i].left, region[i - 1].right()) << progress;
+      if (i > 0) EXPECT_GE(region[i].top, region[i - 1].top);
+    }
+  }
+  // The open bar: both centres (the camera's lens among them) and the circle's upper part, not the gap or corners.
+  const auto open = M::input_region(M::frame(1.0, false, std::nullopt));
+  struct Point2 {
+    int x, y;
+    bool in;
+  };
+  for (const auto& p : {Point2{21, 21, true}, Point2{67, 22, true}, Point2{67, 4, true}, Point2{44, 21, false},
+                        Point2{0, 0, false}, Point2{87, 41, false}, Point2{67, 0, false}})
+    EXPECT_EQ(inside(open, p.x, p.y), p.in) << p.x << "," << p.y;
+}
+
+TEST(MiniBarHint, GoesBelowTheBarOrAboveItAtTheMonitorsBottomAndStaysOnTheMonitor) {
+  const Rect screen{0, 0, 1280, 800}, right{1280, 0, 1024, 800};
+  constexpr int kW = 180, kH = 36;
+  struct Case {
+    Rect bar, monitor;
+    Point want;
+  };
+  const Case cases[] = {
+      {{200, 150, 42, 42}, screen, {131, 200}},                 // centred under the circle, 8 px below
+      {{0, 0, 42, 42}, screen, {0, 50}},                        // top left: pushed right onto the monitor
+      {{0, 758, 42, 42}, screen, {0, 714}},                     // bottom left: above the bar
+      {{1238, 758, 42, 42}, screen, {1100, 714}},               // bottom right
+      {{2245, 758, 42, 42}, right, {2304 - kW, 714}},           // the right monitor of two
+      {{2245, 758, 88, 42}, right, {2304 - kW, 714}},           // the bar open
+      {{1280 + 400, 100, 42, 42}, right, {1280 + 400 + 21 - 90, 150}},
+  };
+  for (const auto& c : cases) {
+    const Rect hint = M::hint_rect(c.bar, kW, kH, c.monitor);
+    EXPECT_EQ((Point{hint.left, hint.top}), c.want) << c.bar.left << "," << c.bar.top;
+    EXPECT_EQ(hint.width, kW);
+    EXPECT_EQ(intersection(hint, c.monitor), hint) << "on the monitor";
+    EXPECT_FALSE(intersection(hint, c.bar)) << "clear of the bar";
+  }
 }
 
 }  // namespace

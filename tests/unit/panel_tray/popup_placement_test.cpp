@@ -50,5 +50,27 @@ TEST(PopupPlacement, CentresOnThePrimaryMonitorAndKeepsWindowsOnTheirs) {
   for (const auto& k : keeps) EXPECT_EQ(kept_on(k.box, m), k.want) << k.box.left << "," << k.box.top;
 }
 
+TEST(PopupPlacement, ATallWindowIsCutToTheWorkAreaWithItsFrame) {
+  const FrameEdges openbox{1, 20, 1, 4}, none{};
+  const Rect full{0, 0, 1280, 800};
+  struct Case {
+    std::vector<Monitor> monitors;
+    FrameEdges frame;
+    Rect want;
+  };
+  const Case cases[] = {
+      {{{full, true}}, none, {450, 130, 380, 540}},      // room enough: centred as before
+      {{{full, true}}, openbox, {450, 130, 380, 540}},   // the frame fits too
+      {{{{0, 0, 1024, 480}, true}}, openbox, {322, 0, 380, 456}},
+      {{{{0, 0, 1024, 480}, true}}, none, {322, 0, 380, 480}},
+      // A panel takes the top 30 px: the frame starts below it.
+      {{{{0, 0, 1024, 480}, true, {0, 30, 1024, 450}}}, openbox, {322, 30, 380, 426}},
+      // The work area of the primary monitor counts, not the other's.
+      {{{{0, 0, 1280, 800}, false}, {{1280, 0, 1024, 480}, true}}, none, {1280 + 322, 0, 380, 480}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fitted_on_primary(c.monitors, 380, 540, c.frame), c.want) << c.want.left << "," << c.want.height;
+}
+
 }  // namespace
 }  // namespace qv
