@@ -1,6 +1,7 @@
 #include "platform/tesseract/tesseract_pool.h"
 
 #include <malloc.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <optional>
@@ -14,6 +15,9 @@ namespace qv::platform {
 namespace {
 
 constexpr int kMaxSize = 4;
+
+// Named by the starter, so a thread list (top -H, gdb, /proc) tells the engines apart from the moment they exist.
+void name_engine_thread(std::thread& t) { pthread_setname_np(t.native_handle(), "qv-ocr-engine"); }
 
 using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point start) {
@@ -57,6 +61,7 @@ bool TesseractPool::_start_first(std::string& error) {
   _running[0] = true;
   // The thread owns the promise: the creator may go on (and drop its frame) as soon as the value is set.
   _threads[0] = std::thread([this, loaded = std::move(loaded)]() mutable { _instance(0, &loaded); });
+  name_engine_thread(_threads[0]);
   const auto failure = result.get();
   if (failure) error = *failure;
   return !failure;
@@ -118,6 +123,7 @@ void TesseractPool::_wake(size_t count) {
     }
     if (_threads[i].joinable()) _threads[i].join();  // it has unloaded and is ending
     _threads[i] = std::thread([this, i] { _instance(i, nullptr); });
+    name_engine_thread(_threads[i]);
   }
 }
 

@@ -1,6 +1,7 @@
 // The engine pool: bands of text cut only between lines, and the same lines, in the same order, as one engine.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <opencv2/imgproc.hpp>
 #include <thread>
@@ -245,11 +246,15 @@ TEST(OcrPool, CallersOnSeveralThreadsEachGetTheirOwnLines) {
   for (size_t c = 0; c < got.size(); ++c) EXPECT_EQ(got[c], expected[c % 3]) << c;
 }
 
+// The engines' threads alone: OpenCV's workers come and go on their own and would shift a count of all threads.
 int thread_count() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-  return -1;
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "qv-ocr-engine") ++count;
+  }
+  return count;
 }
 
 TEST(OcrPool, ExtraEnginesLoadForWorkAndUnloadWhenIdle) {
