@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/utf8.h"
+#include "recognition/unicode_text.h"
 
 namespace qv {
 namespace {
@@ -17,11 +18,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kConfusio
 }};
 constexpr size_t kMinWordLength = 3;  // shorter pieces are mostly symbols and abbreviations, not misread words
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_letter(char c) { return is_ascii_letter(static_cast<unsigned char>(c)); }
+bool is_upper(char c) { return is_ascii_upper(static_cast<unsigned char>(c)); }
 bool is_alnum(char c) { return is_letter(c) || (c >= '0' && c <= '9'); }
 
-// Every listed word that one swap makes of `lower`, at most two (two already leave the choice open).
+// Every listed word that one swap makes of `lower`.
 std::vector<std::string> swap_candidates(const std::string& lower, const WordList& words) {
   std::vector<std::string> found;
   for (const auto& [a, b] : kConfusions) {
@@ -32,7 +33,6 @@ std::vector<std::string> swap_candidates(const std::string& lower, const WordLis
         if (candidate.size() >= kMinWordLength && words.contains(candidate) &&
             std::find(found.begin(), found.end(), candidate) == found.end())
           found.push_back(std::move(candidate));
-        if (found.size() > 1) return found;
       }
     }
   }
@@ -43,9 +43,9 @@ std::vector<std::string> swap_candidates(const std::string& lower, const WordLis
 std::string correct_word(std::string_view token, const WordList& words) {
   const size_t first = static_cast<size_t>(std::find_if(token.begin(), token.end(), is_alnum) - token.begin());
   const size_t last = static_cast<size_t>(token.rend() - std::find_if(token.rbegin(), token.rend(), is_alnum));
-  if (first >= last) return std::string(token);
+  if (last < first + kMinWordLength) return std::string(token);
   const std::string_view core = token.substr(first, last - first);
-  if (core.size() < kMinWordLength || !std::all_of(core.begin(), core.end(), is_letter) ||
+  if (!std::all_of(core.begin(), core.end(), is_letter) ||
       std::any_of(core.begin() + 1, core.end(), is_upper) || words.contains(core))
     return std::string(token);
   const std::vector<std::string> found = swap_candidates(utf8::ascii_lower(core), words);
@@ -61,14 +61,9 @@ std::string correct_glyph_confusions(std::string_view text, const WordList& word
   if (words.empty()) return std::string(text);
   std::string out;
   size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(' ', start);
-    if (end == std::string_view::npos) end = text.size();
-    out += correct_word(text.substr(start, end - start), words);
-    if (end < text.size()) out += ' ';
-    start = end + 1;
-  }
-  return out;
+  for (size_t end; (end = text.find(' ', start)) != std::string_view::npos; start = end + 1)
+    out += correct_word(text.substr(start, end - start), words) + ' ';
+  return out + correct_word(text.substr(start), words);
 }
 
 std::string correct_glyph_confusions(std::string_view text) { return correct_glyph_confusions(text, english_words()); }

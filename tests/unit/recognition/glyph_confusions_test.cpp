@@ -21,6 +21,9 @@ TEST(GlyphConfusions, MendsMisreadWordsAgainstTheSystemList) {
       {"dovvnload", "download"},
       {"Sidebar hiclden", "Sidebar hidden"},  // cl for d
       {"Hidden", "Hidden"},
+      {"Zoorn", "Zoom"},  // letters at the ends of the alphabet
+      {"Arnaze", "Amaze"},
+      {"hazarcl", "hazard"},
       // Words that are listed as read stay, whatever a swap would make of them.
       {"modem", "modem"},
       {"tum", "tum"},  // listed ("tum"), though "turn" is one swap away
@@ -28,8 +31,10 @@ TEST(GlyphConfusions, MendsMisreadWordsAgainstTheSystemList) {
       // Names and code tokens are no misreadings.
       {"JavaScript", "JavaScript"},
       {"LEAM", "LEAM"},  // inner capitals
+      {"LEam", "LEam"},
       {"python3", "python3"},
-      {"Leam2", "Leam2"},
+      {"Leam9", "Leam9"},  // a digit at either end is part of the name
+      {"0Leam", "0Leam"},
       {"rn", "rn"},  // too short to tell ("m")
       {"cli", "cli"},
       {"e-rnail", "e-rnail"},  // a hyphen inside: not one plain word
@@ -42,7 +47,7 @@ TEST(GlyphConfusions, MendsMisreadWordsAgainstTheSystemList) {
 }
 
 TEST(GlyphConfusions, OnlyASingleListedWordReplaces) {
-  const WordList words = WordList::parse("barn\nbad\nward\nwoo\nturn\n");
+  const WordList words = WordList::parse("barn\nbad\nward\nwoo\nturn\nvwo\nrna\n");
   struct Case {
     const char* text;
     const char* expected;
@@ -55,6 +60,8 @@ TEST(GlyphConfusions, OnlyASingleListedWordReplaces) {
       {"vvoo", "woo"},
       {"tum bam", "turn barn"},  // each word on its own
       {"vvarcl", "vvarcl"},  // two swaps away
+      {"vvvo", "vwo"},  // the second of two overlapping pairs
+      {"ma", "ma"},  // two letters are mostly abbreviations, though "rna" is listed
       {"Bam", "Barn"},
   };
   for (const Case& c : cases) EXPECT_EQ(correct_glyph_confusions(c.text, words), c.expected) << c.text;
