@@ -6,6 +6,7 @@
 
 #include "common/utf8.h"
 #include "recognition/console.h"
+#include "recognition/glyph_confusions.h"
 #include "recognition/space_restore.h"
 #include "recognition/sparse_lines.h"
 #include "recognition/unicode_text.h"
@@ -53,7 +54,7 @@ std::vector<OcrLine> filter_ocr_items(const std::vector<platform::OcrItem>& item
     }
     OcrLine line{"", static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
                  static_cast<int>(bottom)};
-    line.text = restore_ocr_spaces(text, line.right - line.left);
+    line.text = correct_glyph_confusions(restore_ocr_spaces(text, line.right - line.left));
     if (!is_mostly_chinese(line.text)) kept.push_back(std::move(line));
   }
   return kept;

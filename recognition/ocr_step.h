@@ -10,8 +10,9 @@
 namespace qv {
 
 // The engine items that are confident (at least 0.3) and not mostly Chinese, as axis-aligned lines with restored
-// spaces. Malformed items (not four corners, a corner that is not a finite number) are skipped; a confidence that
-// is not a number counts as 0. Items without letters stay: they may be part of a line ("Line 1: ...").
+// spaces and mended letter confusions ("Leam" is "Learn"). Malformed items (not four corners, a corner that is not
+// a finite number) are skipped; a confidence that is not a number counts as 0. Items without letters stay: they
+// may be part of a line ("Line 1: ...").
 std::vector<OcrLine> filter_ocr_items(const std::vector<platform::OcrItem>& items);
 
 // The lines of at least 2 characters of which at least a fifth are ASCII letters.

@@ -39,6 +39,9 @@ TEST(OcrFilter, KeepsConfidentEnglishItems) {
       {"restored before the filter", item("ab123456", 0.9), "ab 123456"},
       {"dictionary split with the box width", item("Helloworld", 0.9, 0, 0, 91, 20), "Hello world"},
       {"no split at 9 px per character", item("Helloworld", 0.9, 0, 0, 90, 20), "Helloworld"},
+      // Letter confusions are mended in the restored words: the camel-case run is divided first.
+      {"confused letters mended", item("Leam more", 0.9), "Learn more"},
+      {"mended after restoration", item("LeamMore", 0.9), "Learn More"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -146,6 +146,12 @@ TEST_F(OcrStep, RealScreenTextComesBackAsItIsShown) {
   man.label("List  information  about  the FILEs (the current directory).", 8, 20, 13, {0, 0, 0}, "DejaVu Sans Mono");
   EXPECT_EQ(sent(man.build()), (std::vector<std::string>{"List information about the FILEs (the current directory)."}));
 
+  // At 10 px this face draws "rn" like "m": the engine reads "Leam" with high confidence.
+  test::SceneBuilder small("small", 400, 100, kWhite);
+  small.row().label("Learn", 16, 20, 10, {0, 0, 0}, "Nimbus Sans").row().label("Learn more", 16, 60, 10, {0, 0, 0},
+                                                                               "Nimbus Sans");
+  EXPECT_EQ(sent(small.build()), (std::vector<std::string>{"Learn", "Learn more"}));
+
   EXPECT_EQ(sent(test::check_boxes()), (std::vector<std::string>{"Show hidden files", "Remember last folder",
                                                                  "Use dark theme", "Open in new window",
                                                                  "Search settings"}));
