@@ -1,7 +1,6 @@
 #include "platform/tesseract/tesseract_pool.h"
 
 #include <malloc.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <optional>
@@ -15,9 +14,6 @@ namespace qv::platform {
 namespace {
 
 constexpr int kMaxSize = 4;
-
-// Named by the starter, so a thread list (top -H, gdb, /proc) tells the engines apart from the moment they exist.
-void name_engine_thread(std::thread& t) { pthread_setname_np(t.native_handle(), "qv-ocr-engine"); }
 
 using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point start) {
@@ -61,7 +57,6 @@ bool TesseractPool::_start_first(std::string& error) {
   _running[0] = true;
   // The thread owns the promise: the creator may go on (and drop its frame) as soon as the value is set.
   _threads[0] = std::thread([this, loaded = std::move(loaded)]() mutable { _instance(0, &loaded); });
-  name_engine_thread(_threads[0]);
   const auto failure = result.get();
   if (failure) error = *failure;
   return !failure;
@@ -113,6 +108,11 @@ void TesseractPool::_give_up(size_t slot) {
   // Dropped unrun, each job's caller gets a broken promise instead of its lines.
 }
 
+int TesseractPool::running() const {
+  std::lock_guard lock(_mutex);
+  return static_cast<int>(std::count(_running.begin(), _running.end(), true));
+}
+
 void TesseractPool::_wake(size_t count) {
   std::lock_guard slots(_slots);
   for (size_t i = 0; i < std::min(count, _threads.size()); ++i) {
@@ -123,7 +123,6 @@ void TesseractPool::_wake(size_t count) {
     }
     if (_threads[i].joinable()) _threads[i].join();  // it has unloaded and is ending
     _threads[i] = std::thread([this, i] { _instance(i, nullptr); });
-    name_engine_thread(_threads[i]);
   }
 }
 

@@ -40,6 +40,8 @@ class TesseractPool : public OcrEngine {
   std::string name() const override { return TesseractReader::name(); }
   std::string runtime() const override { return TesseractReader::runtime(); }
   int size() const { return static_cast<int>(_threads.size()); }
+  // Instances loading or serving now (each on a thread of its own).
+  int running() const;
 
  private:
   using Job = std::packaged_task<std::vector<OcrItem>(TesseractReader&)>;
@@ -60,7 +62,7 @@ class TesseractPool : public OcrEngine {
   const std::chrono::milliseconds _idle;
   const bool _first_stays;
   std::atomic<size_t> _wanted;  // bands of the last picture
-  std::mutex _mutex;  // guards the queue, the stop flag and each slot's `running`
+  mutable std::mutex _mutex;  // guards the queue, the stop flag and each slot's `running`
   std::condition_variable _work;
   std::deque<Job> _jobs;
   bool _stopping = false;

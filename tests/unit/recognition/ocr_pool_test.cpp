@@ -1,8 +1,6 @@
 // The engine pool: bands of text cut only between lines, and the same lines, in the same order, as one engine.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <opencv2/imgproc.hpp>
 #include <thread>
 
@@ -246,81 +244,68 @@ TEST(OcrPool, CallersOnSeveralThreadsEachGetTheirOwnLines) {
   for (size_t c = 0; c < got.size(); ++c) EXPECT_EQ(got[c], expected[c % 3]) << c;
 }
 
-// The engines' threads alone: OpenCV's workers come and go on their own and would shift a count of all threads.
-int thread_count() {
-  int count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name) && name == "qv-ocr-engine") ++count;
-  }
-  return count;
-}
-
 TEST(OcrPool, ExtraEnginesLoadForWorkAndUnloadWhenIdle) {
-  const int before = thread_count();
   const auto pool = make_pool(4, std::chrono::milliseconds(300));
   ASSERT_TRUE(pool);
-  EXPECT_EQ(thread_count(), before + 1);  // only the first engine's thread until work comes
+  EXPECT_EQ(pool->running(), 1);  // only the first engine's thread until work comes
   // A picture of one band is the first engine's alone; one of two bands calls one more.
   test::SceneBuilder one("one line", 400, 120, {255, 255, 255});
   one.label("Restore the previous session", 10, 20, 15);
   pool->recognize(rgb_to_bgr(one.build().image));
-  EXPECT_EQ(thread_count(), before + 1);
+  EXPECT_EQ(pool->running(), 1);
   test::SceneBuilder two("two lines", 400, 120, {255, 255, 255});
   two.row().label("Restore the previous session", 10, 20, 15).row().label("Close", 10, 70, 15);
   const cv::Mat two_lines = rgb_to_bgr(two.build().image);
   ASSERT_EQ(platform::plan_text_bands(platform::prepare_page(two_lines), 4).size(), 2u);
   pool->recognize(two_lines);
-  EXPECT_EQ(thread_count(), before + 2);
+  EXPECT_EQ(pool->running(), 2);
   const auto scenes = test::benchmark_scenes();
   pool->recognize(rgb_to_bgr(scenes[0].image));
-  EXPECT_EQ(thread_count(), before + 4);
+  EXPECT_EQ(pool->running(), 4);
   const auto unloads = [&] {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (thread_count() > before + 1 && std::chrono::steady_clock::now() < end)
+    while (pool->running() > 1 && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return thread_count() == before + 1;
+    return pool->running() == 1;
   };
   EXPECT_TRUE(unloads());
   // And they come back for the next picture.
   EXPECT_EQ(read_scene(pool, scenes[1]), read_scene(make_pool(1), scenes[1]));
-  EXPECT_EQ(thread_count(), before + 4);
+  EXPECT_EQ(pool->running(), 4);
   // Asked to get ready, as many load without a picture as the last picture had bands, and go again when none
   // comes.
   EXPECT_TRUE(unloads());
   pool->warm_up();
-  EXPECT_EQ(thread_count(), before + 4);
+  EXPECT_EQ(pool->running(), 4);
   pool->warm_up();
-  EXPECT_EQ(thread_count(), before + 4) << "a second call starts no more";
+  EXPECT_EQ(pool->running(), 4) << "a second call starts no more";
   EXPECT_TRUE(unloads());
   pool->recognize(two_lines);
   EXPECT_TRUE(unloads());
   pool->warm_up();
-  EXPECT_EQ(thread_count(), before + 2);
+  EXPECT_EQ(pool->running(), 2);
   EXPECT_TRUE(unloads());
 }
 
 // An engine whose first instance does not stay (the recognize action's): idle, it holds no instance at all; the
 // next picture loads one and reads as before, from several threads at once.
 TEST(OcrPool, AnEngineThatDoesNotStayUnloadsWhollyAndComesBack) {
-  const int before = thread_count();
   std::string error;
   const auto pool = platform::TesseractPool::create(1, std::chrono::milliseconds(300), error, false);
   ASSERT_TRUE(pool) << error;
   const auto scenes = test::benchmark_scenes();
   const auto expected = texts(pool->recognize(rgb_to_bgr(scenes[0].image)));
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (thread_count() > before && std::chrono::steady_clock::now() < end)
+  while (pool->running() > 0 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(thread_count(), before);
+  EXPECT_EQ(pool->running(), 0);
   std::vector<std::vector<std::string>> got(3);
   std::vector<std::thread> callers;
   for (auto& g : got) callers.emplace_back([&] { g = texts(pool->recognize(rgb_to_bgr(scenes[0].image))); });
   for (auto& t : callers) t.join();
   for (const auto& g : got) EXPECT_EQ(g, expected);
   // Should the language data be gone when it loads again, the picture fails instead of waiting for ever.
-  while (thread_count() > before && std::chrono::steady_clock::now() < end + std::chrono::seconds(10))
+  while (pool->running() > 0 && std::chrono::steady_clock::now() < end + std::chrono::seconds(10))
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const char* prefix = std::getenv("TESSDATA_PREFIX");
   const std::string saved = prefix ? prefix : "";
