@@ -245,7 +245,8 @@ TEST(OcrPool, CallersOnSeveralThreadsEachGetTheirOwnLines) {
 }
 
 TEST(OcrPool, ExtraEnginesLoadForWorkAndUnloadWhenIdle) {
-  const auto pool = make_pool(4, std::chrono::milliseconds(300));
+  // Idle long enough that a slow build (ThreadSanitizer) still finds the helpers it just used.
+  const auto pool = make_pool(4, std::chrono::milliseconds(1000));
   ASSERT_TRUE(pool);
   EXPECT_EQ(pool->running(), 1);  // only the first engine's thread until work comes
   // A picture of one band is the first engine's alone; one of two bands calls one more.
@@ -270,7 +271,8 @@ TEST(OcrPool, ExtraEnginesLoadForWorkAndUnloadWhenIdle) {
   };
   EXPECT_TRUE(unloads());
   // And they come back for the next picture.
-  EXPECT_EQ(read_scene(pool, scenes[1]), read_scene(make_pool(1), scenes[1]));
+  const std::string one_engine = read_scene(make_pool(1), scenes[1]);  // first: loading it takes a while
+  EXPECT_EQ(read_scene(pool, scenes[1]), one_engine);
   EXPECT_EQ(pool->running(), 4);
   // Asked to get ready, as many load without a picture as the last picture had bands, and go again when none
   // comes.
