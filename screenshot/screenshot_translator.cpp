@@ -124,7 +124,8 @@ void ScreenshotTranslator::_show_and_translate(const Image& region_img, int offs
   _tk->eval({"focus", "-force", ctx->win});
   _p.window_system.take_focus(ctx->native());
   {
-    // The selection overlay is destroyed after this returns, and X hands its focus back to the root: take it again.
+    // The windows the selection took off the screen come back after this, and a window manager gives one of them the
+    // focus: take it again.
     std::weak_ptr<FloatContext> weak = ctx;
     ctx->timers().after(50, [this, weak] {
       if (auto c = weak.lock()) {

@@ -243,16 +243,30 @@ void SelectionOverlay::_on_release(int x, int y) {
   if (!is_open()) return;
   if (_is_dragging) {
     const SelectionBox box = order_corners(_start, {x, y});
-    _close_selection();
-    if (region_usable(box)) _hand_on(box.rect(), false);
+    _close_and_hand_on(region_usable(box) ? std::optional<Rect>(box.rect()) : std::nullopt, false);
   } else {
     const std::optional<WindowHit> hit = _highlighted_win;
-    _close_selection();
+    std::optional<Rect> region;
     if (hit && window_usable(*hit))
-      _hand_on({hit->left - _origin.x, hit->top - _origin.y, hit->width(), hit->height()}, true);
+      region = Rect{hit->left - _origin.x, hit->top - _origin.y, hit->width(), hit->height()};
+    _close_and_hand_on(region, true);
   }
   _range_mark_mode = false;
   screenshot = Image();  // the frozen screen is not needed once the region is cut out
+}
+
+// A float takes the keyboard straight from the overlay, which goes after it: X gives the focus of a destroyed window
+// to the root, where any Tk client under the pointer claims it on <Enter> and on <Leave> hands it to PointerRoot,
+// from where the window manager gives it to the main window. A range mark takes no keyboard and recognises its
+// region at once: the overlay goes first.
+void SelectionOverlay::_close_and_hand_on(const std::optional<Rect>& canvas_rect, bool picked_window) {
+  if (canvas_rect && !_range_mark_mode) {
+    _hand_on(*canvas_rect, picked_window);
+    _close_selection();
+    return;
+  }
+  _close_selection();
+  if (canvas_rect) _hand_on(*canvas_rect, picked_window);
 }
 
 void SelectionOverlay::_hand_on(const Rect& canvas_rect, bool picked_window) {

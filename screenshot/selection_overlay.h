@@ -53,6 +53,7 @@ class SelectionOverlay {
   void _destroy_window();
   void _delete_drag_items();
   void _draw_highlight(const WindowHit& hit);
+  void _close_and_hand_on(const std::optional<Rect>& canvas_rect, bool picked_window);
   void _hand_on(const Rect& canvas_rect, bool picked_window);
   std::string _title_of(unsigned long handle);
 

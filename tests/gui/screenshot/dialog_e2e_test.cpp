@@ -1,6 +1,6 @@
 // The program's dialogs under a window manager, from the outside: each opens above every window of the program,
 // the topmost main and settings windows included, and after the save dialog or a copy of the image the keyboard
-// is the float's again.
+// is the float's again. A new float keeps the keyboard while the pointer comes into it over another client's window.
 #include <algorithm>
 #include <functional>
 
@@ -39,6 +39,11 @@ class DialogSession : public HoverSession {
     click(m.x + 200, m.y + 18);
     std::this_thread::sleep_for(300ms);
   }
+  void open_settings() {
+    const WindowInfo m = shown(kMain);
+    click(m.x + m.width - 24, m.y + m.height - 16);  // the gear
+    shown(kSettings);
+  }
   // A row of the float's context menu, which opens at the pointer: 0 "保存图片", 1 "复制截图".
   void choose_from_float_menu(int row) {
     const Point at{text_.x + 40, text_.y + 10};
@@ -67,9 +72,7 @@ class DialogSession : public HoverSession {
 
 TEST_F(DialogSession, EveryDialogOpensAboveEveryWindowOfTheProgram) {
   open_float();
-  const WindowInfo m = shown(kMain);
-  click(m.x + m.width - 24, m.y + m.height - 16);  // the gear
-  shown(kSettings);
+  open_settings();
   std::unique_ptr<ChildProcess> second;
   const std::vector<const char*> all = {kMain, kSettings, kFloat, kToolbar};
   struct Case {
@@ -143,6 +146,40 @@ TEST_F(DialogSession, TheFloatHasTheKeyboardAfterSavingOrCopyingItsImage) {
     const size_t recognized = output_count("[独立OCR] 识别");
     key("alt+d");
     EXPECT_TRUE(wait_output_count("[独立OCR] 识别", recognized + 1, 20s)) << c.what << "\n" << app_->output();
+    probe_.send_delete(shown("识别结果").id);
+    std::this_thread::sleep_for(300ms);
+  }
+}
+
+// The stand-in window is a Tk program too: had the keyboard passed through the root while the selection closed, it
+// would claim it as the pointer came in and drop it to the pointer root as the pointer left.
+TEST_F(DialogSession, TheFloatKeepsTheKeyboardWhileThePointerComesIntoItOverAnotherWindow) {
+  text_ = start_over_lines("\"SHOW_STARTUP_TIP\": false", 40, 600);
+  const Point beside{text_.x + text_.width - 20, text_.line_y(2)};  // the stand-in window, clear of the float
+  struct Case {
+    const char* before;  // the window that has the keyboard when the selection starts
+    const char* made;    // the float it makes
+    std::function<void()> focus;
+  } cases[] = {
+      {"main window", "qv_float1", [&] { click_main_window(); }},
+      // The selection takes the settings window off the screen, and its return must not take the keyboard.
+      {"settings window", "qv_float2", [&] { open_settings(); }},
+  };
+  for (const Case& c : cases) {
+    c.focus();
+    key("alt+2", 800ms);
+    // Over the first line only; the drag ends on the stand-in window, beside the float.
+    sweep(text_.x - 8, text_.y - 8, text_.x + 260, text_.y + text_.line_height);
+    const WindowInfo made = shown(c.made);
+    std::this_thread::sleep_for(300ms);
+    for (const Point p : {beside, Point{1200, 80}, beside, Point{made.x + made.width / 2, made.y + made.height / 2}}) {
+      move(p.x, p.y);
+      std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(focus_top_level(), top_level(c.made)) << c.before;
+    const size_t recognized = output_count("[独立OCR] 识别");
+    key("alt+d");
+    EXPECT_TRUE(wait_output_count("[独立OCR] 识别", recognized + 1, 20s)) << c.before << "\n" << app_->output();
     probe_.send_delete(shown("识别结果").id);
     std::this_thread::sleep_for(300ms);
   }
