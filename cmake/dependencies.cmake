@@ -2,12 +2,16 @@
 # of the Debian package that brings it, so a new machine's first error says what to install.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-# Only to keep Tesseract's own OpenMP threads out of each recognition (see platform/tesseract).
-find_package(OpenMP REQUIRED COMPONENTS CXX)
 
 function(qv_missing what package)
   message(FATAL_ERROR "Missing ${what}: install the Debian package ${package} (bash scripts/install-deps.sh does).")
 endfunction()
+
+# Only to keep Tesseract's own OpenMP threads out of each recognition (see platform/tesseract).
+find_package(OpenMP COMPONENTS CXX)
+if(NOT OpenMP_CXX_FOUND)
+  qv_missing("OpenMP for ${CMAKE_CXX_COMPILER_ID}" "libomp-dev (clang) or libgomp1 (g++)")
+endif()
 
 # qv_modules(PREFIX module:package ...): the pkg-config modules as one imported target PkgConfig::PREFIX.
 macro(qv_modules prefix)

@@ -7,7 +7,7 @@ BUILD=(cmake g++ ninja-build pkg-config tcl8.6-dev tk8.6-dev tcl-dev tk-dev libx
        libfreetype-dev libfontconfig-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev
        libicu-dev libnotify-dev)
 RUN=(tk-tktray wamerican-large tesseract-ocr-eng tesseract-ocr-chi-sim fonts-wqy-microhei fonts-symbola xdg-utils ca-certificates libnotify4)
-TEST=(xvfb xdotool x11-utils imagemagick openssl libcpp-httplib-dev xcompmgr openbox clang libclang-rt-14-dev dbus-daemon)
+TEST=(xvfb xdotool x11-utils imagemagick openssl libcpp-httplib-dev xcompmgr openbox clang libclang-rt-14-dev libomp-dev dbus-daemon)
 
 want=("${BUILD[@]}" "${RUN[@]}")
 [ "${1:-}" = "--with-tests" ] && want+=("${TEST[@]}")
