@@ -263,6 +263,21 @@ TEST_F(Toolbar, SectionsOpenOneDropDownWhosePickGoesToTheOwner) {
   EXPECT_EQ(f.engine->color(), "#33CC33");
   EXPECT_TRUE(toolbar_->recolor().color_changed);
 
+  // Opened again, each drop-down frames the owner's current value alone.
+  auto framed = [&] {
+    std::vector<size_t> at;
+    const std::string row = split(tk({"winfo", "children", toolbar_->dropdown_win() + ".in"}))[0];
+    const auto swatches = split(tk({"winfo", "children", row}));
+    for (size_t i = 0; i < swatches.size(); ++i)
+      if (tk({swatches[i], "cget", "-highlightbackground"}) == "#888888") at.push_back(i);
+    return at;
+  };
+  for (const auto& [section, index] : {std::pair{"dash", 2u}, {"thickness", 4u}, {"color", 3u}}) {
+    press_icon(section);
+    EXPECT_EQ(framed(), std::vector<size_t>{index}) << section;
+    press_icon(section);
+  }
+
   // Focus elsewhere closes it 150 ms later.
   press_icon("color");
   EXPECT_EQ(tk({"focus"}), toolbar_->dropdown_win());
