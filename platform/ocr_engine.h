@@ -12,6 +12,10 @@ struct OcrItem {
   std::vector<cv::Point2d> box;  // four corners in pixels of the given image; any other count is a malformed item
   std::string text;              // UTF-8
   double confidence = 0.0;       // 0..1
+  // Byte offsets into `text` where the engine's layout saw a gap between two words that its reading then joined
+  // into one ("Waitforthe" with gaps before "for" and "the"); which of them are lost spaces is for the caller to
+  // judge.
+  std::vector<size_t> joined_gaps = {};
 };
 
 struct OcrOutput {

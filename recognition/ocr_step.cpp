@@ -42,7 +42,7 @@ std::vector<OcrLine> filter_ocr_items(const std::vector<platform::OcrItem>& item
           return representable(p.x) && representable(p.y);
         }))
       continue;
-    const std::string text = trim(item.text);
+    const std::string text = trim(restore_layout_spaces(item.text, item.joined_gaps));
     const double confidence = std::isnan(item.confidence) ? 0.0 : item.confidence;
     if (text.empty() || confidence < kMinConfidence) continue;
     double left = item.box[0].x, top = item.box[0].y, right = left, bottom = top;

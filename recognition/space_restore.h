@@ -2,6 +2,7 @@
 // Restoration of the spaces that the OCR engine drops between words.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -12,5 +13,12 @@ namespace qv {
 // spaces is returned unchanged. `box_width` is the text's box width in pixels; 0 when unknown, which disables the
 // dictionary split.
 std::string restore_ocr_spaces(std::string_view text, int box_width = 0);
+
+// Divides a word of `text` at the engine's layout gaps inside it (`gaps`: byte offsets into `text`, as the engine
+// reports them) when the word is not an English word itself, is written in small letters (a capital may start it)
+// and every piece between its gaps is a listed word: "Waitforthe" with gaps before "for" and "the" is
+// "Wait for the". Real words ("Open"), names and code ("JavaScript", "python3") and any word with a piece that is no
+// word stay as they are. Offsets outside the text, or outside a word's letters, are left out.
+std::string restore_layout_spaces(std::string_view text, const std::vector<size_t>& gaps);
 
 }  // namespace qv

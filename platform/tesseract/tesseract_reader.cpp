@@ -3,6 +3,7 @@
 #include <omp.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <opencv2/imgproc.hpp>
@@ -53,16 +54,54 @@ std::vector<OcrItem> TesseractReader::read(const cv::Mat& grey, double scale) {
   if (scale != 1.0) cv::resize(grey, image, cv::Size(), scale, scale, cv::INTER_CUBIC);
   _api.SetImage(image.data, image.cols, image.rows, 1, static_cast<int>(image.step));
   _api.SetSourceResolution(static_cast<int>(kDpi * scale));
+  const std::vector<LayoutGap> gaps = _layout_gaps();
   if (_api.Recognize(nullptr) != 0) {
     _api.Clear();
     throw std::runtime_error("Tesseract recognition failed");
   }
-  std::vector<OcrItem> items = _read_lines(scale);
+  std::vector<OcrItem> items = _read_lines(scale, gaps);
   _api.Clear();
   return items;
 }
 
-std::vector<OcrItem> TesseractReader::_read_lines(double scale) {
+// The word gaps of the engine's layout, before recognition joins the words of a line for its line recognizer. The
+// language tried first for a line is the one that won the line before, so a picture's first lines are read by the
+// Chinese model, whose reading of English text joins words a narrow space apart ("Waitforthe"); the layout saw
+// those spaces. Recognition reuses this layout: it costs no second analysis.
+std::vector<LayoutGap> TesseractReader::_layout_gaps() {
+  std::vector<LayoutGap> gaps;
+  std::unique_ptr<tesseract::PageIterator> it(_api.AnalyseLayout(false));
+  if (!it) return gaps;
+  bool line_started = false;
+  int t0 = 0, r0 = 0, b0 = 0;  // the word before
+  do {
+    if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) line_started = false;
+    int l, t, r, b;
+    if (!it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b)) continue;
+    if (line_started && l > r0) gaps.push_back({r0, l, std::min(t0, t), std::max(b0, b)});
+    t0 = t, r0 = r, b0 = b;
+    line_started = true;
+  } while (it->Next(tesseract::RIL_WORD));
+  return gaps;
+}
+
+namespace {
+
+std::vector<Glyph> word_glyphs(const tesseract::ResultIterator& word) {
+  std::vector<Glyph> glyphs;
+  tesseract::ResultIterator it(word);
+  do {
+    int left, top, right, bottom;
+    std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_SYMBOL));
+    if (text && it.BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
+      glyphs.push_back({text.get(), left, right});
+  } while (!it.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) && it.Next(tesseract::RIL_SYMBOL));
+  return glyphs;
+}
+
+}  // namespace
+
+std::vector<OcrItem> TesseractReader::_read_lines(double scale, const std::vector<LayoutGap>& gaps) {
   std::vector<OcrItem> items;
   std::unique_ptr<tesseract::ResultIterator> it(_api.GetIterator());
   if (!it) return items;
@@ -75,9 +114,15 @@ std::vector<OcrItem> TesseractReader::_read_lines(double scale) {
     }
     int left, top, right, bottom;
     std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
-    if (text && *text.get() && it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
+    if (text && *text.get() && it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
       words.push_back({text.get(), left, top, right, bottom, it->Confidence(tesseract::RIL_WORD) / 100.0,
                        it->BlanksBeforeWord() > 0});
+      const std::vector<Glyph> glyphs = word_glyphs(*it);
+      // Kept only when the glyphs spell the word, so that the offsets fall where they are meant to.
+      std::string spelt;
+      for (const Glyph& g : glyphs) spelt += g.text;
+      if (spelt == words.back().text) words.back().joined_gaps = joined_gaps(glyphs, top, bottom, gaps);
+    }
     if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD)) {
       for (OcrItem& item : word_runs(words, line_height, scale)) items.push_back(std::move(item));
       words.clear();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ocr_engine.h"
+#include "platform/tesseract/layout_gaps.h"
 
 namespace qv::platform {
 
@@ -27,7 +28,8 @@ class TesseractReader {
   static std::string runtime();
 
  private:
-  std::vector<OcrItem> _read_lines(double scale);
+  std::vector<LayoutGap> _layout_gaps();
+  std::vector<OcrItem> _read_lines(double scale, const std::vector<LayoutGap>& gaps);
 
   tesseract::TessBaseAPI _api;
 };

@@ -14,17 +14,20 @@ bool is_stray_mark(const LineWord& word) {
 OcrItem to_item(const std::vector<LineWord>& run, double scale) {
   int left = run.front().left, top = run.front().top, right = run.front().right, bottom = run.front().bottom;
   std::string text;
+  std::vector<size_t> gaps;
   double confidence = 0;
   for (const LineWord& w : run) {
     left = std::min(left, w.left);
     top = std::min(top, w.top);
     right = std::max(right, w.right);
     bottom = std::max(bottom, w.bottom);
-    text += (text.empty() || !w.space_before ? "" : " ") + w.text;
+    text += (text.empty() || !w.space_before ? "" : " ");
+    for (size_t gap : w.joined_gaps) gaps.push_back(text.size() + gap);
+    text += w.text;
     confidence += w.confidence;
   }
   const double l = left / scale, t = top / scale, r = right / scale, b = bottom / scale;
-  return {{{l, t}, {r, t}, {r, b}, {l, b}}, text, confidence / static_cast<double>(run.size())};
+  return {{{l, t}, {r, t}, {r, b}, {l, b}}, text, confidence / static_cast<double>(run.size()), gaps};
 }
 
 }  // namespace
