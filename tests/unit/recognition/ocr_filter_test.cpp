@@ -15,6 +15,12 @@ OcrItem item(std::string text, double confidence, double l = 10, double t = 5, d
   return OcrItem{{{l, t}, {r, t}, {r, b}, {l, b}}, std::move(text), confidence};
 }
 
+OcrItem joined(std::string text, std::vector<size_t> gaps) {
+  OcrItem out = item(std::move(text), 0.9);
+  out.joined_gaps = std::move(gaps);
+  return out;
+}
+
 TEST(OcrFilter, KeepsConfidentEnglishItems) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
@@ -42,6 +48,9 @@ TEST(OcrFilter, KeepsConfidentEnglishItems) {
       // Letter confusions are mended in the restored words: the camel-case run is divided first.
       {"confused letters mended", item("Leam more", 0.9), "Learn more"},
       {"mended after restoration", item("LeamMore", 0.9), "Learn More"},
+      // The engine's layout gaps are offsets into its own text, before trimming; a text divided at them has spaces
+      // and is not restored again.
+      {"divided at layout gaps", joined("  rememberthem", {10}), "remember them"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -119,8 +119,8 @@ TEST_F(OcrStep, MixedLinesPassWhileMostlyChineseOnesAreDropped) {
 }
 
 // What hover translation sends for the kinds of text real applications show: real words and code tokens whole,
-// a menu entry whole and menu-bar labels apart, a justified man page line whole, numbers with their line, and
-// check boxes, radio buttons and the cursor left out.
+// a menu entry whole and menu-bar labels apart, a justified man page line whole, numbers with their line, check
+// boxes, radio buttons and the cursor left out, and the spaces of every line.
 TEST_F(OcrStep, RealScreenTextComesBackAsItIsShown) {
   const auto sent = [](const test::Scene& scene) {
     Lines lines;
@@ -155,10 +155,17 @@ TEST_F(OcrStep, RealScreenTextComesBackAsItIsShown) {
   EXPECT_EQ(sent(test::check_boxes()), (std::vector<std::string>{"Show hidden files", "Remember last folder",
                                                                  "Use dark theme", "Open in new window",
                                                                  "Search settings"}));
-  const std::vector<std::string> numbered = sent(test::numbered_lines());
-  ASSERT_EQ(numbered.size(), 8u);
-  for (size_t i = 0; i < numbered.size(); ++i)
-    EXPECT_TRUE(numbered[i].starts_with("Line " + std::to_string(i + 1) + ": ")) << numbered[i];
+  // A band of two of these lines is read by the Chinese model first, which joins words a narrow space apart
+  // ("Waitforthe answer orthe"); so does a single line ("rememberthem").
+  const test::Scene numbered = test::numbered_lines();
+  std::vector<std::string> shown;
+  for (const auto& row : numbered.rows) shown.push_back(row.front().text);
+  EXPECT_EQ(sent(numbered), shown);
+  test::SceneBuilder sentence("sentence", 1000, 100, kWhite);
+  sentence.label("Choose where the downloaded files are kept and how long the browser should remember them", 40, 44,
+                 13);
+  EXPECT_EQ(sent(sentence.build()), (std::vector<std::string>{"Choose where the downloaded files are kept and how "
+                                                              "long the browser should remember them"}));
 }
 
 TEST_F(OcrStep, PrintsWhatItKeptAndSplit) {

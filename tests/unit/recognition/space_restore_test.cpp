@@ -81,6 +81,46 @@ TEST(SpaceRestore, BoundaryRulesAndDictionarySplit) {
   }
 }
 
+// `marked` holds a '|' wherever the engine's layout saw a word gap: the text without them, and their offsets.
+std::string layout_spaces(const std::string& marked) {
+  std::string text;
+  std::vector<size_t> gaps;
+  for (char c : marked) {
+    if (c == '|') gaps.push_back(text.size());
+    else text += c;
+  }
+  return restore_layout_spaces(text, gaps);
+}
+
+TEST(SpaceRestore, LayoutGapsDivideJoinedWordsIntoListedWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Line 5: Wait|for|the answer or|the time limit", "Line 5: Wait for the answer or the time limit"},
+      {"should remember|them", "should remember them"},
+      {"(remember|them).", "(remember them)."},
+      {"打开 remember|them", "打开 remember them"},  // offsets are bytes: after the ideographs' own
+      {"remember||them", "remember them"},          // the same gap twice
+      {"Save|as", "Save as"},                        // pieces of any length once the layout parted them
+      // Words that are words, names and code, pieces that are no words: whole.
+      {"Op|en the file", "Open the file"},
+      {"Rem|ove", "Remove"},
+      {"Java|Script console", "JavaScript console"},
+      {"get|Element|By|Id", "getElementById"},
+      {"REMEMBER|THEM", "REMEMBERTHEM"},
+      {"python|3 and sha|256|sum", "python3 and sha256sum"},
+      {"wait|forthe", "waitforthe"},
+      {"remem|berthem", "rememberthem"},
+      {"打开|文件", "打开文件"},
+      // A gap at a word's edge is no gap inside it.
+      {"remember| them", "remember them"},
+      {"|rememberthem|", "rememberthem"},
+      {"(|rememberthem|)", "(rememberthem)"},
+      {"no gaps here", "no gaps here"},
+  };
+  for (const auto& [marked, expected] : cases) EXPECT_EQ(layout_spaces(marked), expected) << marked;
+  EXPECT_EQ(restore_layout_spaces("rememberthem", {12, 8, 40}), "remember them");  // any order; beyond the end left out
+  EXPECT_EQ(restore_layout_spaces("", {0, 1}), "");
+}
+
 TEST(DictionarySplit, ShortestFirstWordAmongCompleteDivisions) {
   struct Case {
     const char* text;
