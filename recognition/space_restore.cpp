@@ -100,16 +100,19 @@ std::u32string restore_run(const std::u32string& text, int box_width) {
   return utf8::decode(joined);
 }
 
-bool is_lower_word(std::string_view word) {
-  return !word.empty() && is_ascii_letter(static_cast<unsigned char>(word[0])) &&
-         std::all_of(word.begin() + 1, word.end(), [](char c) { return is_ascii_lower(static_cast<unsigned char>(c)); });
+// A capital after the first letter marks a name or code ("JavaScript", "macOS", "ORDER"): written so on the screen.
+bool has_inner_capital(std::string_view word) {
+  return std::any_of(word.begin() + 1, word.end(),
+                     [](char c) { return is_ascii_upper(static_cast<unsigned char>(c)); });
 }
 
 // One space-separated word, [start, end) of its text; the pieces between the gaps inside its letters, or the word
 // itself when it is not to be divided.
 std::string divided_word(std::string_view text, size_t start, size_t end, const std::vector<size_t>& gaps) {
   const std::string_view word = text.substr(start, end - start);
-  const auto alnum = [](char c) { return is_ascii_letter(static_cast<unsigned char>(c)) || is_decimal_digit(static_cast<unsigned char>(c)); };
+  const auto alnum = [](char c) {
+    return is_ascii_letter(static_cast<unsigned char>(c)) || is_decimal_digit(static_cast<unsigned char>(c));
+  };
   const size_t first = static_cast<size_t>(std::find_if(word.begin(), word.end(), alnum) - word.begin());
   const size_t last = static_cast<size_t>(std::find_if(word.rbegin(), word.rend(), alnum).base() - word.begin());
   if (first >= last) return std::string(word);
@@ -117,7 +120,7 @@ std::string divided_word(std::string_view text, size_t start, size_t end, const 
   std::vector<size_t> cuts;  // offsets into `core`
   for (size_t gap : gaps)
     if (gap > start + first && gap < start + last) cuts.push_back(gap - start - first);
-  if (cuts.empty() || !is_lower_word(core) || english_words().contains(core)) return std::string(word);
+  if (cuts.empty() || has_inner_capital(core) || english_words().contains(core)) return std::string(word);
   std::sort(cuts.begin(), cuts.end());
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
   std::string out(word.substr(0, first));
@@ -137,15 +140,13 @@ std::string divided_word(std::string_view text, size_t start, size_t end, const 
 std::string restore_layout_spaces(std::string_view text, const std::vector<size_t>& gaps) {
   if (gaps.empty()) return std::string(text);
   std::string out;
-  size_t start = 0;
-  while (start <= text.size()) {
+  for (size_t start = 0;;) {
     const size_t end = std::min(text.find(' ', start), text.size());
     out += divided_word(text, start, end, gaps);
-    if (end == text.size()) break;
+    if (end == text.size()) return out;
     out += ' ';
     start = end + 1;
   }
-  return out;
 }
 
 std::string restore_ocr_spaces(std::string_view text, int box_width) {

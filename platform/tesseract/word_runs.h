@@ -18,8 +18,8 @@ struct LineWord {
 // Tesseract keeps labels of a row up to about a text height apart in one line ("View  Project" of a menu bar, a
 // check box and its label). A gap wider than 0.8 line heights is more than a word space, also in a fixed-width font:
 // the line is cut there. Each run becomes an item with the union of its word boxes divided by `scale`, its words
-// joined as the engine spaced them (single spaces), their joined gaps moved along, and their mean confidence. A word of low lines alone ("_") is
-// left out: a rule or the edge of a descender.
+// joined as the engine spaced them (single spaces), their joined gaps moved along, and their mean confidence. A word
+// of low lines alone ("_") is left out: a rule or the edge of a descender.
 std::vector<OcrItem> word_runs(const std::vector<LineWord>& words, int line_height, double scale);
 
 }  // namespace qv::platform

@@ -106,6 +106,7 @@ TEST(SpaceRestore, LayoutGapsDivideJoinedWordsIntoListedWords) {
       {"Java|Script console", "JavaScript console"},
       {"get|Element|By|Id", "getElementById"},
       {"REMEMBER|THEM", "REMEMBERTHEM"},
+      {"OR|the", "ORthe"},
       {"python|3 and sha|256|sum", "python3 and sha256sum"},
       {"wait|forthe", "waitforthe"},
       {"remem|berthem", "rememberthem"},
