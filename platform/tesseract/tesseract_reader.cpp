@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
+#include "platform/tesseract/unsure_symbols.h"
 #include "platform/tesseract/word_runs.h"
 
 namespace qv::platform {
@@ -79,10 +80,12 @@ std::vector<OcrItem> TesseractReader::_read_lines(double scale) {
       words.push_back({text.get(), left, top, right, bottom, it->Confidence(tesseract::RIL_WORD) / 100.0,
                        it->BlanksBeforeWord() > 0});
     if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD)) {
+      drop_unsure_symbols(words);
       for (OcrItem& item : word_runs(words, line_height, scale)) items.push_back(std::move(item));
       words.clear();
     }
   } while (it->Next(tesseract::RIL_WORD));
+  drop_unsure_symbols(words);
   for (OcrItem& item : word_runs(words, line_height, scale)) items.push_back(std::move(item));
   return items;
 }
