@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ocr_engine.h"
+#include "platform/tesseract/word_runs.h"
 
 namespace qv::platform {
 
@@ -27,7 +28,15 @@ class TesseractReader {
   static std::string runtime();
 
  private:
-  std::vector<OcrItem> _read_lines(double scale);
+  struct EngineLine {
+    std::vector<LineWord> words;
+    int height = 0;
+  };
+  // `grey` upscaled by `scale` with `interpolation` and recognised: its lines' words in pixels of the upscaled
+  // picture. Throws when Tesseract fails.
+  std::vector<EngineLine> _recognize(const cv::Mat& grey, double scale, int interpolation);
+  std::vector<EngineLine> _lines();
+  std::vector<LineWord> _read_again(const cv::Mat& grey, double scale, const EngineLine& line);
 
   tesseract::TessBaseAPI _api;
 };
