@@ -8,7 +8,6 @@
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
-#include "platform/tesseract/unsure_words.h"
 
 namespace qv::platform {
 namespace {
@@ -52,8 +51,8 @@ std::vector<OcrItem> TesseractReader::read(const cv::Mat& grey, double scale) {
   omp_set_max_active_levels(0);
   std::vector<OcrItem> items;
   for (EngineLine& line : _recognize(grey, scale, cv::INTER_CUBIC)) {
-    if (needs_second_reading(line.words))
-      line.words = take_second_reading(line.words, _read_again(grey, scale, line));
+    if (const auto box = second_reading_box(line.words, line.height))
+      line.words = take_second_reading(line.words, _read_again(grey, scale, *box));
     drop_unsure_symbols(line.words);
     for (OcrItem& item : word_runs(line.words, line.height, scale)) items.push_back(std::move(item));
   }
@@ -93,26 +92,20 @@ std::vector<TesseractReader::EngineLine> TesseractReader::_lines() {
   return lines;
 }
 
-// The line's part of `grey`, with a margin, read again as one line at twice its size with bilinear interpolation:
-// its softer edges keep apart the strokes of small ideographs that the cubic upscale runs into blocks ("替" at
-// 10 px). Words in pixels of the first reading; none when the second reading fails.
-std::vector<LineWord> TesseractReader::_read_again(const cv::Mat& grey, double scale, const EngineLine& line) {
-  int left = INT32_MAX, top = INT32_MAX, right = 0, bottom = 0;
-  for (const LineWord& w : line.words) {
-    left = std::min(left, w.left);
-    top = std::min(top, w.top);
-    right = std::max(right, w.right);
-    bottom = std::max(bottom, w.bottom);
-  }
-  const int margin = static_cast<int>((bottom - top) / scale / 4) + 2;
-  const cv::Rect box = cv::Rect(cv::Point(static_cast<int>(left / scale) - margin, static_cast<int>(top / scale) - margin),
-                                cv::Point(static_cast<int>(right / scale) + margin, static_cast<int>(bottom / scale) + margin)) &
-                       cv::Rect(0, 0, grey.cols, grey.rows);
+// `box` (pixels of the first reading) of `grey`, with a margin, read again as one line at twice its size with
+// bilinear interpolation: its softer edges keep apart the strokes of small ideographs that the cubic upscale runs
+// into blocks ("替" at 10 px). Words in pixels of the first reading; none when the second reading fails.
+std::vector<LineWord> TesseractReader::_read_again(const cv::Mat& grey, double scale, const PixelBox& box) {
+  const int margin = static_cast<int>((box.bottom - box.top) / scale / 4) + 2;
+  const auto at = [&](int v, int by) { return static_cast<int>(v / scale) + by; };
+  const cv::Rect crop = cv::Rect(cv::Point(at(box.left, -margin), at(box.top, -margin)),
+                                 cv::Point(at(box.right, margin), at(box.bottom, margin))) &
+                        cv::Rect(0, 0, grey.cols, grey.rows);
   std::vector<LineWord> words;
-  if (box.empty()) return words;
+  if (crop.empty()) return words;
   _api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
   try {
-    for (EngineLine& again : _recognize(grey(box), kSecondScale, cv::INTER_LINEAR))
+    for (EngineLine& again : _recognize(grey(crop), kSecondScale, cv::INTER_LINEAR))
       for (LineWord& w : again.words) words.push_back(w);
   } catch (const std::exception&) {
     words.clear();  // the first reading stands
@@ -120,10 +113,10 @@ std::vector<LineWord> TesseractReader::_read_again(const cv::Mat& grey, double s
   _api.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
   const auto back = [&](int v, int origin) { return static_cast<int>((origin + v / kSecondScale) * scale); };
   for (LineWord& w : words) {
-    w.left = back(w.left, box.x);
-    w.right = back(w.right, box.x);
-    w.top = back(w.top, box.y);
-    w.bottom = back(w.bottom, box.y);
+    w.left = back(w.left, crop.x);
+    w.right = back(w.right, crop.x);
+    w.top = back(w.top, crop.y);
+    w.bottom = back(w.bottom, crop.y);
   }
   return words;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ocr_engine.h"
-#include "platform/tesseract/word_runs.h"
+#include "platform/tesseract/unsure_words.h"
 
 namespace qv::platform {
 
@@ -36,7 +36,7 @@ class TesseractReader {
   // picture. Throws when Tesseract fails.
   std::vector<EngineLine> _recognize(const cv::Mat& grey, double scale, int interpolation);
   std::vector<EngineLine> _lines();
-  std::vector<LineWord> _read_again(const cv::Mat& grey, double scale, const EngineLine& line);
+  std::vector<LineWord> _read_again(const cv::Mat& grey, double scale, const PixelBox& box);
 
   tesseract::TessBaseAPI _api;
 };

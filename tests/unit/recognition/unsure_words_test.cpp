@@ -72,12 +72,29 @@ TEST(UnsureSymbols, TheLineStaysOneRun) {
   EXPECT_EQ(items[0].box[2].x, 125);
 }
 
-TEST(SecondReading, OnlyChineseLinesWithAnUnsureWordAreReadAgain) {
-  EXPECT_TRUE(needs_second_reading(first_reading("#4%", 0.26)));
-  EXPECT_TRUE(needs_second_reading(first_reading("蔡", 0.25)));
-  EXPECT_FALSE(needs_second_reading(first_reading("#4%", 0.3)));
-  EXPECT_FALSE(needs_second_reading({{"Line", 0, 0, 40, 20, 0.9, false}, {"1:", 46, 0, 58, 20, 0.1, true}}));
-  EXPECT_FALSE(needs_second_reading({}));
+TEST(SecondReading, MisreadWordsOfChineseLinesAreReadAgainWithTheirSurroundings) {
+  struct Case {
+    const char* name;
+    std::vector<LineWord> line;
+    std::optional<PixelBox> expected;
+  };
+  // Line height 26: 39 px of context on both sides.
+  const Case cases[] = {
+      {"symbols", first_reading("#4%", 0.26), PixelBox{85, 1, 203, 24}},
+      {"letters", first_reading("HIF", 0.29), PixelBox{85, 1, 203, 24}},
+      {"two words",
+       {{"文件", 0, 0, 30, 20, 0.9, false}, {"#", 36, 2, 44, 18, 0.1, true}, {"File", 50, 0, 80, 20, 0.9, true},
+        {"iii", 90, 4, 100, 27, 0.2, true}},
+       PixelBox{-3, 2, 139, 27}},
+      {"as sure as a whole item", first_reading("#4%", 0.3), std::nullopt},
+      {"an unsure ideograph, read in its script", first_reading("蔡", 0.25), std::nullopt},
+      {"no ideograph in the line", {{"Line", 0, 0, 40, 20, 0.9, false}, {"1:", 46, 0, 58, 20, 0.1, true}}, std::nullopt},
+      {"nothing", {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(second_reading_box(c.line, 26), c.expected);
+  }
 }
 
 TEST(SecondReading, SurerIdeographsWithinTheUnsureWordTakeItsPlace) {
@@ -106,10 +123,12 @@ TEST(SecondReading, SurerIdeographsWithinTheUnsureWordTakeItsPlace) {
       {"as unsure", first_reading("#4%", 0.26), {{"替换", 124, 1, 164, 24, 0.26, false}}, "搜索 Search #4% Replace"},
       {"a sure word stays", first_reading("替换", 0.3), {{"巷换", 124, 1, 164, 24, 0.9, false}},
        "搜索 Search 替换 Replace"},
+      {"an unsure ideograph stays", first_reading("蔡", 0.25), {{"替换", 124, 1, 164, 24, 0.62, false}},
+       "搜索 Search 蔡 Replace"},
       {"nothing read again", first_reading("#4%", 0.26), {}, "搜索 Search #4% Replace"},
-      // The engine's box of "蔡" spans "替换"; "换" beside it is sure and read already.
+      // The engine's box of "HIF" spans "替换"; "换" beside it is read already, unsure as it is.
       {"a neighbour read already",
-       {{"Search", 79, 0, 144, 22, 0.97, true}, {"蔡", 158, 0, 199, 24, 0.25, true}, {"换", 185, 0, 203, 24, 0.92, false}},
+       {{"Search", 79, 0, 144, 22, 0.97, true}, {"HIF", 158, 0, 199, 24, 0.25, true}, {"换", 185, 0, 203, 24, 0.2, false}},
        {{"替", 158, 0, 184, 24, 0.44, true}, {"换", 186, 0, 204, 24, 0.92, false}}, "Search 替换"},
   };
   for (const Case& c : cases) {
