@@ -22,11 +22,6 @@ bool representable(double v) {
   return std::isfinite(v) && std::abs(v) < static_cast<double>(std::numeric_limits<int>::max());
 }
 
-bool is_mostly_chinese(const std::string& text) {
-  const std::u32string s = utf8::decode(text);
-  return std::count_if(s.begin(), s.end(), utf8::is_cjk) > kMaxCjkShare * static_cast<double>(s.size());
-}
-
 bool has_letters(const std::string& text) {
   const std::u32string s = utf8::decode(text);
   return s.size() >= 2 &&
@@ -34,6 +29,11 @@ bool has_letters(const std::string& text) {
 }
 
 }  // namespace
+
+bool is_mostly_chinese(const std::string& text) {
+  const std::u32string s = utf8::decode(text);
+  return std::count_if(s.begin(), s.end(), utf8::is_cjk) > kMaxCjkShare * static_cast<double>(s.size());
+}
 
 std::vector<OcrLine> filter_ocr_items(const std::vector<platform::OcrItem>& items) {
   std::vector<OcrLine> kept;

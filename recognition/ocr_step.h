@@ -9,6 +9,10 @@
 
 namespace qv {
 
+// More than three in ten of its characters (spaces included) are CJK ideographs: an item the step leaves out,
+// since it translates English.
+bool is_mostly_chinese(const std::string& text);
+
 // The engine items that are confident (at least 0.3) and not mostly Chinese, as axis-aligned lines with restored
 // spaces and mended letter confusions ("Leam" is "Learn"). Malformed items (not four corners, a corner that is not
 // a finite number) are skipped; a confidence that is not a number counts as 0. Items without letters stay: they

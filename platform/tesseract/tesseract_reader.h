@@ -8,6 +8,7 @@
 
 #include "platform/ocr_engine.h"
 #include "platform/tesseract/layout_gaps.h"
+#include "platform/tesseract/unsure_words.h"
 
 namespace qv::platform {
 
@@ -28,8 +29,16 @@ class TesseractReader {
   static std::string runtime();
 
  private:
+  struct EngineLine {
+    std::vector<LineWord> words;
+    int height = 0;
+  };
+  // `grey` upscaled by `scale` with `interpolation` and recognised: its lines' words in pixels of the upscaled
+  // picture, with the layout's gaps inside them when `with_gaps`. Throws when Tesseract fails.
+  std::vector<EngineLine> _recognize(const cv::Mat& grey, double scale, int interpolation, bool with_gaps);
   std::vector<LayoutGap> _layout_gaps();
-  std::vector<OcrItem> _read_lines(double scale, const std::vector<LayoutGap>& gaps);
+  std::vector<EngineLine> _lines(const std::vector<LayoutGap>& gaps);
+  std::vector<LineWord> _read_again(const cv::Mat& grey, double scale, const PixelBox& box);
 
   tesseract::TessBaseAPI _api;
 };

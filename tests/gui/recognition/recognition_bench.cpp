@@ -1,6 +1,7 @@
 // Recognition benchmark: what hover translation sends to the translator, scene by scene and group by group, set
 // against plain Tesseract on the same images in the same run. Reports the character error rate (white space left
 // out), the word accuracy and the median time of the OCR step per crop size. Not a test: it asserts nothing.
+// Text the program leaves out by design (mostly Chinese pieces) is expected from neither reader.
 // The smart-range group needs an X display (run it under tests/with-xvfb.sh); without one it is left out.
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "hover/line_filter.h"
 #include "plain_tesseract.h"
 #include "recognition/capture_around_mouse.h"
+#include "recognition/ocr_step.h"
 #include "recognition/recognizer.h"
 #include "screen_painter.h"
 #include "settings/config.h"
@@ -104,15 +106,30 @@ struct Result {
   Score ours, plain;
 };
 
-void report_scene(const std::string& name, const std::string& expected, const std::string& ours,
+// The text the program is meant to send: pieces its item filter leaves out by design (mostly Chinese) are
+// expected from neither reader, and taken out of plain Tesseract's lines too, so both are scored on the same text.
+test::SentText sent_text(const test::Scene& scene) {
+  return test::expected_sent_text(scene, [](const std::string& piece) { return !is_mostly_chinese(piece); });
+}
+
+std::vector<Rect> boxes_of(const std::vector<test::ScenePiece>& pieces, int dx, int dy) {
+  std::vector<Rect> boxes;
+  for (const test::ScenePiece& p : pieces) boxes.push_back({p.box.left - dx, p.box.top - dy, p.box.width, p.box.height});
+  return boxes;
+}
+
+void report_scene(const std::string& name, const test::SentText& expected, const std::string& ours,
                   const std::string& plain, Result& result) {
   Score o, p;
-  o.add(expected, ours);
-  p.add(expected, plain);
+  o.add(expected.text, ours);
+  p.add(expected.text, plain);
   std::fprintf(stderr, "  %-32s ours CER %5.2f %% words %5.1f %%   plain CER %5.2f %% words %5.1f %%\n", name.c_str(),
                o.cer(), o.word_accuracy(), p.cer(), p.word_accuracy());
-  if (ours != expected) std::fprintf(stderr, "    expected:\n%s\n    ours:\n%s\n", expected.c_str(), ours.c_str());
-  if (plain != expected) std::fprintf(stderr, "    plain:\n%s\n", plain.c_str());
+  for (const test::ScenePiece& piece : expected.left_out)
+    std::fprintf(stderr, "    left out of both, not sent by design: \"%s\"\n", piece.text.c_str());
+  if (ours != expected.text)
+    std::fprintf(stderr, "    expected:\n%s\n    ours:\n%s\n", expected.text.c_str(), ours.c_str());
+  if (plain != expected.text) std::fprintf(stderr, "    plain:\n%s\n", plain.c_str());
   result.ours.add(o);
   result.plain.add(p);
 }
@@ -129,10 +146,12 @@ class Bench {
   Result fixed(const test::BenchGroup& group) {
     Result result;
     for (const test::Scene& scene : group.scenes) {
+      const test::SentText expected = sent_text(scene);
+      const std::vector<Rect> left_out = boxes_of(expected.left_out, 0, 0);
       Lines ours, plain;
       for (int i = 0; i < _runs; ++i) {
         const auto start = Clock::now();
-        plain = _plain.read(scene.image);
+        plain = _plain.read(scene.image, left_out);
         const auto middle = Clock::now();
         {
           QuietStdout quiet;
@@ -145,7 +164,7 @@ class Bench {
         QuietStdout quiet;
         ours = _recognizer._refine_word_positions(ours);
       }
-      report_scene(scene.name, test::expected_text(scene), test::recognised_text(scene, as_sent(ours)),
+      report_scene(scene.name, expected, test::recognised_text(scene, as_sent(ours)),
                    test::recognised_text(scene, plain), result);
       const size_t ours_extra = test::extra_pieces(scene, as_sent(ours)), plain_extra = test::extra_pieces(scene, plain);
       if (ours_extra || plain_extra)
@@ -178,13 +197,15 @@ class Bench {
       const int box_left = cap.left + cap.extend_left;
       const int x0 = std::max(0, box_left - kSmartWidening);
       const int x1 = std::min(s.screen.image.width(), box_left + cap.box_width() + kSmartWidening);
-      Lines plain = _plain.read(s.screen.image.crop({x0, cap.top, x1 - x0, cap.image.height()}));
+      const test::SentText expected = sent_text(s.screen);
+      Lines plain = _plain.read(s.screen.image.crop({x0, cap.top, x1 - x0, cap.image.height()}),
+                                boxes_of(expected.left_out, x0, cap.top));
       // The smart range's time includes its grab of the strip.
       Times& times = _times["smart strip " + std::to_string(x1 - x0) + "x" + std::to_string(cap.image.height())];
       times.ours.push_back(ms(start, middle));
       times.plain.push_back(ms(middle, Clock::now()));
       for (OcrLine& l : plain) shift(l, x0, cap.top);
-      report_scene(s.screen.name, test::expected_text(s.screen), test::recognised_text(s.screen, ours),
+      report_scene(s.screen.name, expected, test::recognised_text(s.screen, ours),
                    test::recognised_text(s.screen, plain), result);
     }
     return result;

@@ -152,6 +152,16 @@ TEST_F(OcrStep, RealScreenTextComesBackAsItIsShown) {
                                                                                "Nimbus Sans");
   EXPECT_EQ(sent(small.build()), (std::vector<std::string>{"Learn", "Learn more"}));
 
+  // At 10 px the cubic upscale runs the strokes of "替" into a block and the engine reads "#4%" with low
+  // confidence; the line read again gets the ideographs and stays one line. Ideographs the engine reads as words of
+  // their own ("页", "面") keep no space between them.
+  test::SceneBuilder mixed("mixed", 400, 100, {240, 240, 240});
+  mixed.row().label("搜索 Search  替换 Replace", 14, 20, 10, {20, 20, 20}, test::kCjkFont);
+  mixed.row().label("文件 File  编辑 Edit", 14, 50, 10, {20, 20, 20}, test::kCjkFont);
+  mixed.row().label("打开 Settings 页面", 14, 80, 11, {20, 20, 20}, test::kCjkFont);
+  EXPECT_EQ(sent(mixed.build(true)), (std::vector<std::string>{"搜索 Search 替换 Replace", "文件 File 编辑 Edit",
+                                                               "打开 Settings 页面"}));
+
   EXPECT_EQ(sent(test::check_boxes()), (std::vector<std::string>{"Show hidden files", "Remember last folder",
                                                                  "Use dark theme", "Open in new window",
                                                                  "Search settings"}));

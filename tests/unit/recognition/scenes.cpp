@@ -43,7 +43,16 @@ SceneBuilder& SceneBuilder::label(const std::string& text, int x, int y, int px,
   platform::TextRenderer& renderer = _renderer(family, px);
   renderer.draw(_scene.image, x, y, text, colour);
   if (_scene.rows.empty()) row();
-  _scene.rows.back().push_back({text, Rect{x, y, renderer.width(text), renderer.line_height()}});
+  const int height = renderer.line_height();
+  std::vector<ScenePiece> pieces;
+  for (size_t start = text.find_first_not_of(' '); start != std::string::npos;) {
+    size_t end = text.find("  ", start);
+    if (end == std::string::npos) end = text.size();
+    const int left = x + renderer.width(std::string_view(text).substr(0, start));
+    pieces.push_back({text.substr(start, end - start), Rect{left, y, x + renderer.width(text.substr(0, end)) - left, height}});
+    start = text.find_first_not_of(' ', end);
+  }
+  _scene.rows.back().push_back({text, Rect{x, y, renderer.width(text), height}, std::move(pieces)});
   return *this;
 }
 
@@ -66,6 +75,30 @@ std::string expected_text(const Scene& scene) {
   for (const auto& row : scene.rows) {
     if (!out.empty()) out += "\n";
     for (size_t i = 0; i < row.size(); ++i) out += (i ? " " : "") + row[i].text;
+  }
+  return out;
+}
+
+SentText expected_sent_text(const Scene& scene, const std::function<bool(const std::string&)>& sent) {
+  SentText out;
+  for (const auto& row : scene.rows) {
+    if (&row != &scene.rows.front()) out.text += "\n";
+    std::string line;
+    for (const SceneLabel& label : row) {
+      std::string kept;
+      bool whole = true;
+      for (const ScenePiece& piece : label.pieces) {
+        if (!sent(piece.text)) {
+          out.left_out.push_back(piece);
+          whole = false;
+        } else {
+          kept += (kept.empty() ? "" : "  ") + piece.text;
+        }
+      }
+      if (whole) kept = label.text;
+      if (!kept.empty()) line += (line.empty() ? "" : " ") + kept;
+    }
+    out.text += line;
   }
   return out;
 }

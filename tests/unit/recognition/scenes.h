@@ -1,5 +1,6 @@
 #pragma once
 // Screen images rendered at test time with known text, for the real-OCR tests and the recognition benchmark.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,10 +12,18 @@
 
 namespace qv::test {
 
-// One rendered label: its text and the box of its line (pen position, advance width, line height).
+struct ScenePiece {
+  std::string text;
+  Rect box;
+};
+
+// One rendered label: its text and the box of its line (pen position, advance width, line height). Its pieces are
+// the runs of its text that stand two or more spaces apart (the whole text when none do), each with its box: the
+// engine reads them as items of their own.
 struct SceneLabel {
   std::string text;
   Rect box;
+  std::vector<ScenePiece> pieces;
 };
 
 struct Scene {
@@ -82,6 +91,13 @@ std::vector<BenchGroup> least_sure_word_groups();
 
 // Text of each scene row (labels joined by single spaces), rows joined by line breaks.
 std::string expected_text(const Scene& scene);
+// The same text without the pieces `sent` refuses (what the program is meant to leave out, whoever reads the
+// pixels), and those pieces themselves.
+struct SentText {
+  std::string text;
+  std::vector<ScenePiece> left_out;
+};
+SentText expected_sent_text(const Scene& scene, const std::function<bool(const std::string&)>& sent);
 // The same layout made from recognised items: each item goes to the row whose labels its vertical centre lies
 // in (items in no row form rows of their own, after the others), each row's items left to right.
 std::string recognised_text(const Scene& scene, const std::vector<OcrLine>& lines);
