@@ -260,17 +260,16 @@ int main(int argc, char** argv) {
   if (!bench.has_engine()) return 1;
 
   std::vector<std::pair<test::BenchGroup, Result>> rows;
-  for (test::BenchGroup& group : test::benchmark_groups()) {
-    std::fprintf(stderr, "%s\n", group.name.c_str());
-    Result result = bench.fixed(group);
-    rows.emplace_back(std::move(group), result);
-  }
+  const auto run_fixed = [&](std::vector<test::BenchGroup> groups) {
+    for (test::BenchGroup& group : groups) {
+      std::fprintf(stderr, "%s\n", group.name.c_str());
+      Result result = bench.fixed(group);
+      rows.emplace_back(std::move(group), result);
+    }
+  };
+  run_fixed(test::benchmark_groups());
   // Kinds that real applications show: large single words, code tokens, menus, man pages, numbers, check boxes.
-  for (test::BenchGroup& group : test::screen_kind_groups()) {
-    std::fprintf(stderr, "%s\n", group.name.c_str());
-    Result result = bench.fixed(group);
-    rows.emplace_back(std::move(group), result);
-  }
+  run_fixed(test::screen_kind_groups());
   if (std::getenv("DISPLAY")) {
     std::fprintf(stderr, "smart range, small boxes and a dense list\n");
     test::ScreenPainter painter;
@@ -280,12 +279,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "smart range: left out, no X display\n");
   }
 
-  // ---- Strips of the small boxes and the words Tesseract is least sure of ----
-  for (test::BenchGroup& group : test::least_sure_word_groups()) {
-    std::fprintf(stderr, "%s\n", group.name.c_str());
-    Result result = bench.fixed(group);
-    rows.emplace_back(std::move(group), result);
-  }
+  // The words Tesseract is least sure of, and strips of the small boxes.
+  run_fixed(test::least_sure_word_groups());
   if (std::getenv("DISPLAY")) {
     std::fprintf(stderr, "smart range strips: a long URL, light grey text, a 13 px sentence\n");
     test::ScreenPainter painter;
