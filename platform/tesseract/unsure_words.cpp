@@ -24,11 +24,11 @@ bool in_chinese_line(const std::vector<LineWord>& line) {
 // symbols. An unsure ideograph was at least read in the script that suits it.
 bool is_misread(const LineWord& word) { return word.confidence < kMinConfidence && !has_ideograph(word.text); }
 
-bool is_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 
 bool is_unsure_symbols(const LineWord& word) {
   const std::u32string s = utf8::decode(word.text);
-  return is_misread(word) && std::none_of(s.begin(), s.end(), is_letter);
+  return is_misread(word) && std::none_of(s.begin(), s.end(), is_ascii_letter);
 }
 
 // The neighbour takes the left-out word's place, so its run keeps the gaps it had on the screen.
